@@ -1,0 +1,104 @@
+/* tqxInit_real_T, tqxFree_real_T, tqxEnsureCapacity: the life of a tqxArray. */
+#include "tqxArray.h"
+
+#include <string.h>
+
+void *root_tls = NULL;
+
+/* The largest block the doubling may need: 2^30 elements keeps it from overflowing. */
+#define TQX_MAX_ELEMENTS 1073741824LL
+
+extern "C" void tqxFree_real_T(tqxArray_real_T **pp)
+{
+    if (*pp == NULL) {
+        return;
+    }
+    if ((*pp)->data != NULL && (*pp)->owns_data) {
+        tqrtFreeTsx((*pp)->data);
+    }
+    tqrtFreeTsx((*pp)->size);
+    tqrtFreeTsx(*pp);
+    *pp = NULL;
+}
+
+static void tqx_free_destructor(void *address)
+{
+    tqxFree_real_T((tqxArray_real_T **)address);
+}
+
+extern "C" void tqxInit_real_T(tqxArray_real_T **pp, int32_t ndims, boolean_T push)
+{
+    int32_t k;
+    tqxArray_real_T *X = (tqxArray_real_T *)tqrtMallocTsx(sizeof(tqxArray_real_T));
+    /* Every field is set before the record is registered or the extents are
+     * allocated, so a destructor run by a failing allocation reads a sound record. */
+    X->data = NULL;
+    X->size = NULL;
+    X->capacity = 0;
+    X->ndims = ndims;
+    X->owns_data = true;
+    *pp = X;
+    if (push) {
+        tqrtPushHeapReferenceStackKv1(root_tls, (void *)pp, &tqx_free_destructor);
+    }
+    X->size = (int32_t *)tqrtMallocTsx(sizeof(int32_t) * (size_t)(ndims > 0 ? ndims : 1));
+    for (k = 0; k < ndims; k++) {
+        X->size[k] = 0;
+    }
+}
+
+extern "C" int32_t tqx_numel(const int32_t *size, int32_t ndims)
+{
+    int32_t k;
+    int32_t n = 1;
+    for (k = 0; k < ndims; k++) {
+        n *= size[k];
+    }
+    return n;
+}
+
+/* Out-of-memory through the host: a request the allocator cannot be asked for. */
+static void tqx_too_large(void)
+{
+    tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
+}
+
+extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size)
+{
+    int64_t need = 1;
+    int64_t cap;
+    int32_t k;
+    void *blk;
+    for (k = 0; k < X->ndims; k++) {
+        if (X->size[k] < 0) {
+            tqx_too_large();
+        }
+        need *= X->size[k];
+        if (need > TQX_MAX_ELEMENTS) {
+            tqx_too_large();
+        }
+    }
+    if (need <= X->capacity) {
+        return;
+    }
+    cap = X->capacity > 16 ? X->capacity : 16;
+    while (cap < need) {
+        cap *= 2;
+    }
+    blk = tqrtCallocTsx((size_t)cap, (size_t)elem_size);
+    if (X->data != NULL) {
+        /* Never copy past the old block, whatever the caller says it held. */
+        if (old_numel > X->capacity) {
+            old_numel = X->capacity;
+        }
+        if (old_numel > 0) {
+            memcpy(blk, X->data, (size_t)old_numel * (size_t)elem_size);
+        }
+        if (X->owns_data) {
+            tqrtFreeTsx(X->data);
+        }
+    }
+    X->data = (real_T *)blk;
+    X->capacity = (int32_t)cap;
+    X->owns_data = true;
+}

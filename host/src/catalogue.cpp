@@ -1,0 +1,72 @@
+// The message catalogue: every identifier the host and the plug-ins raise, with its
+// text. {1}, {2}, ... stand for the typed values given with the error, in order.
+#include "catalogue.hpp"
+
+#include <unordered_map>
+
+namespace tessel {
+
+namespace {
+
+struct Entry {
+    const char *id;
+    const char *text;
+};
+
+const Entry kEntries[] = {
+    // ---- host and frame ----
+    {"TQRT:runTime:WrongNumberOfInputs", "{2} takes exactly {1} inputs."},
+    {"TQRT:runTime:TooManyOutputArguments", "{1} was asked for more outputs than it returns."},
+    {"TQRT:runTime:OutOfMemory", "Out of memory: the host could not provide the storage asked for."},
+    {"TQRT:runTime:IntegerOverflow", "An integer result does not fit its type."},
+    {"TQRT:runTime:WrongClass", "Input \"{1}\" must be of class {2}; it is of class {3}."},
+    {"TQRT:runTime:ComplexInput", "Input \"{1}\" must be real."},
+    {"TQRT:runTime:WrongSize", "Input \"{1}\" must be {2}; it is {3}."},
+    {"TQRT:runTime:BadBlock", "A plug-in handed the host a block the host did not allocate."},
+    {"TQRT:runTime:BadDimensions", "A plug-in gave an array extents its data block cannot hold."},
+    {"TQRT:runTime:NoResult", "A plug-in returned fewer results than the host asked for."},
+    {"Tessel:host:PluginNotFound", "No function or plug-in named \"{1}\": looked for {1}.tsxa64 in {2}."},
+    {"Tessel:host:PluginLoad", "The plug-in {1} could not be loaded: {2}"},
+    {"Tessel:host:Reentrant", "A plug-in cannot call another plug-in while it runs."},
+    {"Tessel:host:WrongArgument", "{1}: {2}"},
+    {"Tessel:host:UndefinedFunction", "No host function named \"{1}\"."},
+    {"Tessel:host:UserError", "{1}"},
+
+
+    // ---- least squares ----
+
+
+    // ---- polyhedra I ----
+
+
+    // ---- polyhedra II ----
+    {"RHC:computation:ERHCRegionShadowWarning",
+     "The projection has many inequalities; eliminating coordinates may take long and give many redundant rows."},
+
+
+    // ---- drawing ----
+    {"RHC:computation:ERHCRegionDrawError2", "The polyhedron to draw has no inequalities."},
+    {"RHC:computation:ERHCRegionDrawError3", "Only polyhedra in two dimensions can be drawn: A must have two columns."},
+    {"RHC:computation:ERHCRegionDrawError4",
+     "Two neighbouring inequalities of the polyhedron to draw are parallel; it cannot be drawn as a polygon."},
+
+
+    // ---- language ----
+
+
+};
+
+} // namespace
+
+const char *catalogue_lookup(const std::string &id)
+{
+    static const std::unordered_map<std::string, const char *> table = [] {
+        std::unordered_map<std::string, const char *> t;
+        for (const Entry &e : kEntries) t.emplace(e.id, e.text);
+        return t;
+    }();
+    auto it = table.find(id);
+    return it == table.end() ? nullptr : it->second;
+}
+
+} // namespace tessel

@@ -1,0 +1,36 @@
+// Test support: build values, call plug-ins through the host, and check that every
+// call leaves no allocator block and no array reference behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tessel/host.hpp"
+
+namespace th {
+
+using tessel::Value;
+
+Value mat(int64_t rows, int64_t cols, const std::vector<double> &colmajor);
+// Row-major convenience: mat_rows({{1, 2}, {3, 4}}).
+Value mat_rows(const std::vector<std::vector<double>> &rows);
+Value col(const std::vector<double> &v);
+Value num(double v);
+std::vector<double> vec(const Value &v);
+
+// Calls a plug-in (or host function) through the host. Fails the test when the call
+// raises, or leaves a block or a reference behind.
+std::vector<Value> call(const std::string &name, int n_out, const std::vector<Value> &args);
+// Expects the call to raise; returns the error. Fails the test on a leak.
+tessel::Error call_error(const std::string &name, int n_out, const std::vector<Value> &args);
+// Fails allocation N = 1, 2, ... of the call until it succeeds: each failure must be
+// the host's out-of-memory error and leave nothing behind.
+void expect_clean_unwinding(const std::string &name, int n_out, const std::vector<Value> &args);
+// Runs body as a plug-in call's body (root_tls set) for unit tests of internal
+// routines; fails the test on a leak. Errors propagate as tessel::Error.
+void in_call(const std::function<void()> &body);
+
+} // namespace th
