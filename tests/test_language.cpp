@@ -39,7 +39,7 @@ uint64_t bits(double d)
     return u;
 }
 
-struct Run {
+struct Outcome {
     int status;
     std::string out;
     std::string err;
@@ -49,7 +49,7 @@ class Language : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tessel::register_language_functions(tessel::Host::instance()); }
 
-    Run run(const std::string &text)
+    Outcome run(const std::string &text)
     {
         std::ostringstream out, err;
         int status = interp.run(text, out, err);
@@ -292,7 +292,7 @@ TEST_F(Language, PrintedDoublesReadBackBitForBit)
     const int64_t cols = static_cast<int64_t>(values.size() / 3);
     std::vector<double> m(values.begin(), values.begin() + 3 * cols);
     std::string line = "m = " + tessel::lang::format_value(tessel::make_double(3, cols, m));
-    Run r = run(line);
+    Outcome r = run(line);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out, line + "\n");
     Value back = interp.variable("m");
@@ -318,10 +318,10 @@ TEST_F(Language, PrintedValuesOfEveryReadableClassReadBack)
         "v = ''",
     };
     for (const char *line : lines) {
-        Run r = run(line);
+        Outcome r = run(line);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, std::string(line) + "\n");
-        Run again = run(r.out);
+        Outcome again = run(r.out);
         EXPECT_EQ(again.out, r.out);
     }
 }
@@ -366,7 +366,7 @@ TEST_F(Language, ShowsWhatEachStatementAssigns)
 
 TEST_F(Language, AnsIsAVariable)
 {
-    Run r = run("eye(1);\nx = ans\nans");
+    Outcome r = run("eye(1);\nx = ans\nans");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "x = 1\nans = 1\n");
 }
@@ -410,7 +410,7 @@ TEST_F(Language, RuntimeErrorsStopTheRunWithTheirIdentifiers)
 
 TEST_F(Language, AnErrorStopsTheRunAndASyntaxErrorRunsNothing)
 {
-    Run r = run("x = 1\ny = nope\nz = 3");
+    Outcome r = run("x = 1\ny = nope\nz = 3");
     EXPECT_EQ(r.status, Interpreter::kError);
     EXPECT_EQ(r.out, "x = 1\n");
     EXPECT_EQ(r.err, "error: Tessel:lang:UndefinedVariable: Undefined variable \"nope\".\n");
@@ -420,7 +420,7 @@ TEST_F(Language, AnErrorStopsTheRunAndASyntaxErrorRunsNothing)
     std::ostringstream out, err;
     EXPECT_EQ(other.run("w = 1\n\nw = (2", out, err), Interpreter::kSyntaxError);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "error: Tessel:lang:Syntax: line 3, column 5: expected a value, found '('\n");
+    EXPECT_EQ(err.str(), "error: Tessel:lang:Syntax: line 3, column 5: '(' is not closed\n");
     EXPECT_FALSE(other.variable("w"));
 }
 
@@ -435,13 +435,15 @@ void expect_call_left_nothing()
 
 TEST_F(Language, CallsAPluginForAsManyOutputsAsNames)
 {
-    Run r = run("A = [1 2; 3 4]; t = [1 2 3];\n"
-                "[A2, b2, s2] = tqxecho(A, [5; 6], 7, t)");
+    Outcome r = run("A = [1 2; 3 4]; b = [5; 6]; t = [1 2 3];\n"
+                "[A2, b2, s2] = tqxecho(A, b, 7, t)");
     ASSERT_EQ(r.status, 0) << r.err;
     expect_call_left_nothing();
-    EXPECT_EQ(r.out, "A2 = [1 2; 3 4]\nb2 = [5; 6]\ns2 = 13\n");
-    for (const char *name : {"A2", "b2", "s2"}) EXPECT_EQ(interp.variable(name).use_count(), 1) << name;
-    // The inputs are the caller's and stay as they were.
+    EXPECT_EQ(r.out, "A2 = [1 2; 3 4]\nb2 = [10; 12]\ns2 = 13\n");
+    // Held by the variable and by the copy taken here, nothing else.
+    for (const char *name : {"A2", "b2", "s2"}) EXPECT_EQ(interp.variable(name).use_count(), 2) << name;
+    // The plug-in doubles its b in place; the caller's b stays as it was.
+    EXPECT_EQ(tessel::lang::format_value(interp.variable("b")), "[5; 6]");
     EXPECT_EQ(tessel::lang::format_value(interp.variable("A")), "[1 2; 3 4]");
 
     r = run("s = tqxecho(zeros(0, 2), zeros(0, 1), -0.5, [0.25 0.125 1])");
@@ -454,7 +456,7 @@ TEST_F(Language, CallsAPluginForAsManyOutputsAsNames)
     ASSERT_EQ(r.status, 0) << r.err;
     expect_call_left_nothing();
     EXPECT_EQ(r.out, "ans = [1 0; 0 1]\n");
-    EXPECT_EQ(interp.variable("ans").use_count(), 1);
+    EXPECT_EQ(interp.variable("ans").use_count(), 2);
 }
 
 TEST_F(Language, PluginErrorsReachTheUser)
@@ -472,7 +474,7 @@ TEST_F(Language, PluginErrorsReachTheUser)
         {"nosuchplugin(1)", "Tessel:host:PluginNotFound", TESSEL_PLUGIN_DIR},
     };
     for (const Case &c : cases) {
-        Run r = run(c.text);
+        Outcome r = run(c.text);
         EXPECT_EQ(r.status, Interpreter::kError) << c.text;
         EXPECT_EQ(r.err.rfind(std::string("error: ") + c.id + ": ", 0), 0u) << c.text << ": " << r.err;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.text << ": " << r.err;
@@ -497,7 +499,7 @@ std::string slurp(const std::string &path)
 
 // Runs the built program with args, stdin_text on its standard input and, when
 // given, TESSEL_PATH set to tessel_path.
-Run run_program(const std::vector<std::string> &args, const std::string &stdin_text = "",
+Outcome run_program(const std::vector<std::string> &args, const std::string &stdin_text = "",
                 const char *tessel_path = nullptr)
 {
     const std::string in = temp_path("stdin"), out = temp_path("stdout"), err = temp_path("stderr");
@@ -526,7 +528,7 @@ Run run_program(const std::vector<std::string> &args, const std::string &stdin_t
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    Run r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
     std::remove(in.c_str());
     std::remove(out.c_str());
     std::remove(err.c_str());
@@ -538,18 +540,18 @@ TEST(LanguageProgram, ReadsTextFileAndStandardInput)
     const std::string text = "x = 0.30000000000000004\ny = [1 2\n3 4];\ns = 'it''s'\n";
     const std::string expected = "x = 0.30000000000000004\ns = 'it''s'\n";
 
-    Run e = run_program({"-e", text});
+    Outcome e = run_program({"-e", text});
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(e.out, expected);
     EXPECT_EQ(e.err, "");
 
-    Run s = run_program({}, text);
+    Outcome s = run_program({}, text);
     EXPECT_EQ(s.status, 0) << s.err;
     EXPECT_EQ(s.out, expected);
 
     const std::string file = temp_path("prog.tsl");
     std::ofstream(file) << text;
-    Run f = run_program({file});
+    Outcome f = run_program({file});
     EXPECT_EQ(f.status, 0) << f.err;
     EXPECT_EQ(f.out, expected);
     std::remove(file.c_str());
@@ -557,7 +559,7 @@ TEST(LanguageProgram, ReadsTextFileAndStandardInput)
 
 TEST(LanguageProgram, ExitStatuses)
 {
-    Run r = run_program({"-e", "x = 1\ny = nope\nz = 2"});
+    Outcome r = run_program({"-e", "x = 1\ny = nope\nz = 2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "x = 1\n");
     EXPECT_EQ(r.err, "error: Tessel:lang:UndefinedVariable: Undefined variable \"nope\".\n");
@@ -587,9 +589,9 @@ TEST(LanguageProgram, ExitStatuses)
 
 TEST(LanguageProgram, CallsPluginsAndNamesTheDirectoriesSearched)
 {
-    Run r = run_program({"-e", "[A, b, s] = tqxecho(eye(2), [1; 2], 0.5, [1 2 3])"});
+    Outcome r = run_program({"-e", "[A, b, s] = tqxecho(eye(2), [1; 2], 0.5, [1 2 3])"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "A = [1 0; 0 1]\nb = [1; 2]\ns = 6.5\n");
+    EXPECT_EQ(r.out, "A = [1 0; 0 1]\nb = [2; 4]\ns = 6.5\n");
 
     const std::string dirs = temp_path("plugA") + ":" + temp_path("plugB");
     r = run_program({"-e", "x = 1\nnosuchplugin(x)"}, "", dirs.c_str());
