@@ -185,6 +185,18 @@ TEST(LanguageParse, SyntaxErrorsNameLineAndColumn)
     }
 }
 
+TEST(LanguageParse, DeepNestingIsASyntaxErrorNotACrash)
+{
+    const std::string deep = "x = " + std::string(100000, '[') + "1" + std::string(100000, ']');
+    try {
+        tessel::lang::parse(deep);
+        ADD_FAILURE() << "no syntax error";
+    } catch (const tessel::lang::SyntaxError &e) {
+        EXPECT_NE(std::string(e.what()).find("nested"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(tessel::lang::parse("x = " + std::string(200, '[') + "1" + std::string(200, ']')).size(), 1u);
+}
+
 TEST(LanguageParse, InputCompleteFollowsOpenGroups)
 {
     EXPECT_TRUE(tessel::lang::input_complete("x = 1\n"));

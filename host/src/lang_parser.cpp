@@ -103,6 +103,14 @@ private:
     Expr expression(bool in_brackets)
     {
         const Token &tok = cur();
+        // Parsing and evaluation recurse once per level; bound the stack they use.
+        if (depth_ >= kMaxDepth)
+            fail(tok, "values are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        struct Level {
+            int &d;
+            explicit Level(int &x) : d(++x) {}
+            ~Level() { --d; }
+        } level(depth_);
         Expr e;
         e.line = tok.line;
         e.column = tok.column;
@@ -214,8 +222,10 @@ private:
         return e;
     }
 
+    static constexpr int kMaxDepth = 256;
     std::vector<Token> t_;
     size_t p_ = 0;
+    int depth_ = 0;
 };
 
 } // namespace
