@@ -383,6 +383,26 @@ TEST_F(Language, AnsIsAVariable)
     EXPECT_EQ(r.out, "x = 1\nans = 1\n");
 }
 
+TEST_F(Language, CallsThatReturnNothingShowNothing)
+{
+    // A host function that returns no result, whatever it is asked for.
+    tessel::Host::instance().register_function("tqlangnothing", [](int, const std::vector<Value> &) {
+        return std::vector<Value>{};
+    });
+    // One that returns one result, whatever it is asked for.
+    tessel::Host::instance().register_function("tqlangone", [](int, const std::vector<Value> &) {
+        return std::vector<Value>{tessel::make_scalar(1)};
+    });
+    Outcome r = run("ans = 5;\ntqlangnothing(1)\nans");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ans = 5\n");
+    for (const char *text : {"x = tqlangnothing()", "[a, b] = tqlangone()", "y = [1 tqlangnothing()]"}) {
+        r = run(text);
+        EXPECT_EQ(r.status, Interpreter::kError) << text;
+        EXPECT_EQ(r.err.rfind("error: Tessel:lang:TooFewResults: ", 0), 0u) << text << ": " << r.err;
+    }
+}
+
 TEST_F(Language, RuntimeErrorsStopTheRunWithTheirIdentifiers)
 {
     struct Case {
@@ -588,9 +608,11 @@ TEST(LanguageProgram, ExitStatuses)
     EXPECT_EQ(r.err, "error: Tessel:lang:Syntax: line 2, column 5: '[' is not closed\n");
     std::remove(file.c_str());
 
-    r = run_program({temp_path("missing.tsl")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("error: Tessel:lang:CannotRead: ", 0), 0u) << r.err;
+    for (const std::string &path : {temp_path("missing.tsl"), ::testing::TempDir()}) {
+        r = run_program({path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("error: Tessel:lang:CannotRead: ", 0), 0u) << r.err;
+    }
 
     for (const auto &args : std::vector<std::vector<std::string>>{{"-e"}, {"a", "b"}, {"-x"}}) {
         r = run_program(args);

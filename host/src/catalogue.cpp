@@ -55,7 +55,7 @@ const Entry kEntries[] = {
     {"Tessel:lang:Syntax", "line {1}, column {2}: {3}"},
     {"Tessel:lang:UndefinedVariable", "Undefined variable \"{1}\"."},
     {"Tessel:lang:NoIndexing", "\"{1}\" is a variable, not a function; the language has no indexing."},
-    {"Tessel:lang:TooFewResults", "{1} gave {2} results where {3} were asked for."},
+    {"Tessel:lang:TooFewResults", "{1} returned too few results: {3} asked for, {2} given."},
     {"Tessel:lang:MatrixEntry", "Entry {1} of [ ] is of class {2}; entries must be double or logical."},
     {"Tessel:lang:RowHeights", "The entries of row {1} of [ ] have different numbers of rows."},
     {"Tessel:lang:RowWidths", "The rows of [ ] have different numbers of columns."},

@@ -9,6 +9,7 @@
 // or a wrong command line.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -67,10 +68,12 @@ int main(int argc, char **argv)
     if (argc == 2 && (first == "-e" || (first.size() > 1 && first[0] == '-'))) return usage();
 
     if (argc == 2) {
+        std::error_code ec;
         std::ifstream in(first, std::ios::binary);
         std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) {
+        const bool readable = in && !std::filesystem::is_directory(first, ec);
+        if (readable) text << in.rdbuf();
+        if (!readable || in.bad()) {
             std::cerr << "error: Tessel:lang:CannotRead: "
                       << tessel::message_text("Tessel:lang:CannotRead", {first}) << '\n';
             return tessel::Interpreter::kError;
