@@ -1,6 +1,7 @@
 // zeros(r, c), ones(r, c), eye(n) and logical(x), registered with the host by name.
 #include "lang_builtins.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -43,7 +44,9 @@ Value filled(const char *fn, int n_out, const std::vector<Value> &args, double f
     int64_t r = size_input(fn, "r", args[0]);
     int64_t c = size_input(fn, "c", args[1]);
     check_total(fn, r, c);
-    return make_double(r, c, std::vector<double>(static_cast<size_t>(r * c), fill));
+    Value v = make_double(r, c); // zero-filled
+    if (fill != 0.0) std::fill_n(v.doubles_mut(), r * c, fill);
+    return v;
 }
 
 Value identity(int n_out, const std::vector<Value> &args)
@@ -51,9 +54,10 @@ Value identity(int n_out, const std::vector<Value> &args)
     check_counts("eye", 1, n_out, args);
     int64_t n = size_input("eye", "n", args[0]);
     check_total("eye", n, n);
-    std::vector<double> d(static_cast<size_t>(n * n), 0.0);
-    for (int64_t k = 0; k < n; ++k) d[static_cast<size_t>(k * n + k)] = 1.0;
-    return make_double(n, n, d);
+    Value v = make_double(n, n); // zero-filled
+    double *d = v.doubles_mut();
+    for (int64_t k = 0; k < n; ++k) d[k * n + k] = 1.0;
+    return v;
 }
 
 // Nonzero is true; NaN has no truth value.

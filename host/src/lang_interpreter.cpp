@@ -155,17 +155,16 @@ Value Interpreter::concatenate(const Expr &e)
     std::vector<Block> rows;
     bool any = false, all_logical = true;
     int64_t entry_no = 0;
-    for (const auto &row_exprs : e.rows) {
+    for (size_t r = 0; r < e.rows.size(); ++r) {
         Block row;
         bool started = false;
-        for (const Expr &x : row_exprs) {
+        for (const Expr &x : e.rows[r]) {
             ++entry_no;
             Value v = evaluate(x);
             if (v.cls() != ClassId::Double && v.cls() != ClassId::Logical)
                 raise("Tessel:lang:MatrixEntry", {std::to_string(entry_no), class_name(v.cls())});
             if (v.rows() == 0 && v.cols() == 0) continue;
-            if (started && v.rows() != row.rows)
-                raise("Tessel:lang:RowHeights", {std::to_string(&row_exprs - &e.rows[0] + 1)});
+            if (started && v.rows() != row.rows) raise("Tessel:lang:RowHeights", {std::to_string(r + 1)});
             any = true;
             all_logical = all_logical && v.cls() == ClassId::Logical;
             started = true;
@@ -183,20 +182,19 @@ Value Interpreter::concatenate(const Expr &e)
         if (b.cols != cols) raise("Tessel:lang:RowWidths");
         total_rows += b.rows;
     }
-    std::vector<double> out(static_cast<size_t>(total_rows * cols));
+    Value result = make_double(total_rows, cols);
+    double *out = result.doubles_mut();
     int64_t r0 = 0;
     for (const Block &b : rows) {
         for (int64_t j = 0; j < cols; ++j)
             for (int64_t i = 0; i < b.rows; ++i)
-                out[static_cast<size_t>(r0 + i + j * total_rows)] = b.data[static_cast<size_t>(i + j * b.rows)];
+                out[r0 + i + j * total_rows] = b.data[static_cast<size_t>(i + j * b.rows)];
         r0 += b.rows;
     }
-    if (all_logical) {
-        std::vector<bool> b(out.size());
-        for (size_t k = 0; k < out.size(); ++k) b[k] = out[k] != 0;
-        return make_logical(total_rows, cols, b);
-    }
-    return make_double(total_rows, cols, out);
+    if (!all_logical) return result;
+    std::vector<bool> flags(static_cast<size_t>(total_rows * cols));
+    for (size_t k = 0; k < flags.size(); ++k) flags[k] = out[k] != 0;
+    return make_logical(total_rows, cols, flags);
 }
 
 } // namespace tessel
