@@ -39,8 +39,6 @@ const Entry kEntries[] = {
 
 
     // ---- polyhedra I ----
-    {"RHC:computation:RowCountMismatch",
-     "Input \"{1}\" has {2} entries, but input \"{3}\" has {4} rows; there must be one entry per row."},
     {"RHC:computation:ColumnCountMismatch",
      "Input \"{1}\" has {2} entries, but input \"{3}\" has {4} columns; it must be empty or have one entry per column."},
 

@@ -5,7 +5,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-/* Raises RHC:computation:RowCountMismatch naming "b" and "A" unless numel(b) equals the
+/* Raises RHC:computation:SizeMismatch naming "b" and "A" unless numel(b) equals the
  * row count of A. */
 void check_polyhedron(const tqxArray_real_T *A, const tqxArray_real_T *b);
 /* Raises RHC:computation:ColumnCountMismatch naming `name` and "A" unless the column x

@@ -9,7 +9,7 @@ extern "C" {
  * mixfit(eye(m), A, b, maxiter, nnlstol): the minimum-norm x of A x = b - s for the
  * least-squares slack s >= 0. When the polyhedron is empty x is the least-squares
  * compromise, with no sign. A and b are only read; numel(b) must equal the row count
- * of A (raises RHC:computation:RowCountMismatch). */
+ * of A (raises RHC:computation:SizeMismatch). */
 void regionseed(tqxArray_real_T *A, tqxArray_real_T *b, real_T nnlstol, real_T maxiter,
                 tqxArray_real_T *x);
 #ifdef __cplusplus
