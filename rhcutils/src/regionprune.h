@@ -13,7 +13,7 @@ extern "C" {
  * arrays: they are changed while the call runs (row i of A comes back bit for bit,
  * entry i of b as (b_i + t) - t). Outputs: A_reduced (|K|-by-n), b_reduced (|K|) and
  * kept_rows (|K|, 1-based, ascending). numel(b) other than rows(A) raises
- * RHC:computation:RowCountMismatch. */
+ * RHC:computation:SizeMismatch. */
 void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T removetol, real_T zerotol,
                  real_T maxiter, real_T method, tqxArray_real_T *A_reduced,
                  tqxArray_real_T *b_reduced, tqxArray_real_T *kept_rows);

@@ -202,6 +202,11 @@ static void issue_warning(tsxArray **msg)
     tsxArray *out[1] = {NULL};
     tsxArray *in[2];
 
+    /* Each holder is released by an unwinding error until a call consumes it. */
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&idrow, &release_holder);
+    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&fmtrow, &release_holder);
+    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&txt, &release_holder);
     char_row(&idrow, id, (int32_t)(sizeof(id) - 1));
     in[0] = idrow;
     idrow = NULL; /* consumed by the call */
@@ -217,6 +222,7 @@ static void issue_warning(tsxArray **msg)
     fmtrow = NULL;
     txt = NULL;
     (void)tqrtCallTesselKv1(root_tls, 0, NULL, 2, in, "fprintf", true, &site_fprintf);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
 
 extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_real_T *I,

@@ -11,7 +11,7 @@ extern "C" {
  * place. An empty polyhedron gives A_proj = 1-by-n NaN, b_proj = NaN, *is_empty = 1.
  * Warns once ("RHC:computation:ERHCRegionShadowWarning") before the first step that
  * starts from more than 25 rows. numel(b) other than rows(A) raises
- * RHC:computation:RowCountMismatch; an entry of I that is not a whole number in 1..n
+ * RHC:computation:SizeMismatch; an entry of I that is not a whole number in 1..n
  * raises RHC:computation:ERHCRegionShadowBadIndex; both before anything else. */
 void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_real_T *I,
                   tqxArray_real_T *A_proj, tqxArray_real_T *b_proj, real_T *is_empty);
