@@ -160,7 +160,7 @@ static void check_coordinates(const tqxArray_real_T *I, int32_t n)
         real_T v = I->data[k];
         if (!(v >= 1.0 && v <= (real_T)n && muDoubleScalarFloor(v) == v)) {
             number_text(v, text, sizeof(text));
-            tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionShadowBadIndex", 9,
+            tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionShadowBadIndex", 10,
                                TQRT_ARG_CHAR, 1, "I", TQRT_ARG_INT32, k + 1, TQRT_ARG_CHAR,
                                (int32_t)strlen(text), text, TQRT_ARG_INT32, n);
         }
