@@ -117,6 +117,26 @@ TEST(Poly2Prune, RedundantRowsOfASquare)
     }
 }
 
+// Numerical trouble decides the other way on each road: a NaN zerotol passes the
+// near-zero test, then road 1 finds nothing empty and keeps every row, while road 2
+// drops every row. Rows holding NaN or Inf finish the same way, without a hang.
+TEST(Poly2Prune, NaNOutcomesGoOppositeWays)
+{
+    const Value A = th::col({1, 1, 2});
+    const Value b = th::col({1, 2, 3});
+    EXPECT_EQ(th::vec(prune(A, b, 0.01, kNaN, 100, 1).kept), (std::vector<double>{1, 2, 3}));
+    Pruned p = prune(A, b, 0.01, kNaN, 100, 0);
+    EXPECT_TRUE(p.kept.is_empty());
+    EXPECT_EQ(p.A.rows(), 0);
+    EXPECT_EQ(p.A.cols(), 1);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const Value At = th::mat_rows({{1, kNaN}, {0, 1}, {inf, 1}, {1, 1}});
+    const Value bt = th::col({1, 2, 3, inf});
+    EXPECT_EQ(prune(At, bt, 1e-4, 1e-9, 100, 1).kept.numel(), 4);
+    EXPECT_EQ(prune(At, bt, 1e-4, 1e-9, 100, 0).kept.numel(), 0);
+}
+
 TEST(Poly2Prune, RowCountOfBMustMatchA)
 {
     tessel::Error e = th::call_error("regionprune", 3,
