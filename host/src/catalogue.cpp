@@ -58,6 +58,19 @@ const Entry kEntries[] = {
 
 
     // ---- language ----
+    {"Tessel:lang:Syntax", "line {1}, column {2}: {3}"},
+    {"Tessel:lang:UndefinedVariable", "Undefined variable \"{1}\"."},
+    {"Tessel:lang:NoIndexing", "\"{1}\" is a variable, not a function; the language has no indexing."},
+    {"Tessel:lang:TooFewResults", "{1} returned too few results: {3} asked for, {2} given."},
+    {"Tessel:lang:MatrixEntry", "Entry {1} of [ ] is of class {2}; entries must be double or logical."},
+    {"Tessel:lang:RowHeights", "The entries of row {1} of [ ] have different numbers of rows."},
+    {"Tessel:lang:RowWidths", "The rows of [ ] have different numbers of columns."},
+    {"Tessel:lang:SizeInput", "{1}: input \"{2}\" must be a whole number from 0 to 2147483647."},
+    {"Tessel:lang:TooLarge", "{1}: an array of {2} by {3} has more elements than an array can hold."},
+    {"Tessel:lang:LogicalClass", "logical: an input of class {1} cannot be converted to logical."},
+    {"Tessel:lang:LogicalNaN", "logical: NaN cannot be converted to logical."},
+    {"Tessel:lang:CannotRead", "Cannot read the file \"{1}\"."},
+    {"Tessel:lang:Internal", "The host failed: {1}"},
 
 
 };
