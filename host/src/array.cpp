@@ -195,8 +195,13 @@ void free_array(tsxArray *a)
     unlink_temp(a);
     for (tsxArray *e : a->elems) {
         if (e != nullptr) {
-            e->parent = nullptr;
-            drop_ref(e);
+            // The parent's reference to its element is not a borrow of the call.
+            if (--e->refs <= 0) {
+                e->parent = nullptr;
+                free_array(e);
+            } else {
+                e->parent = nullptr;
+            }
         }
     }
     block_free(a->data);

@@ -1,0 +1,103 @@
+// regionprune on both roads and regionshadow through the host, on seeded random
+// polytopes with m rows in n dimensions: time per call, allocator blocks per call and
+// the most blocks alive at once (the slack map of road 2 grows with m^2).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "tessel/host.hpp"
+
+namespace {
+
+// m random unit normals with offsets in [0.5, 1.5]: a polytope around the origin with
+// some redundant rows. When `sparse_last` is set, only the first ten rows (five with a
+// positive and five with a negative coefficient) involve the last coordinate, so that
+// eliminating it combines at most 25 pairs.
+void make_polytope(int m, int n, bool sparse_last, std::vector<double> &A, std::vector<double> &b)
+{
+    std::mt19937 gen(static_cast<unsigned>(7919 * m + n));
+    std::normal_distribution<double> nd;
+    std::uniform_real_distribution<double> ud(0.5, 1.5);
+    A.assign(static_cast<size_t>(m * n), 0.0);
+    b.assign(static_cast<size_t>(m), 0.0);
+    for (int i = 0; i < m; i++) {
+        double s = 0;
+        for (int j = 0; j < n; j++) {
+            double v = nd(gen);
+            if (sparse_last && j == n - 1) v = i < 10 ? (i % 2 == 0 ? 1.0 : -1.0) * (0.5 + std::fabs(v)) : 0.0;
+            A[static_cast<size_t>(i + j * m)] = v;
+            s += v * v;
+        }
+        s = std::sqrt(s);
+        for (int j = 0; j < n; j++) A[static_cast<size_t>(i + j * m)] /= s;
+        b[static_cast<size_t>(i)] = ud(gen);
+    }
+}
+
+void report(benchmark::State &state, int kept_rows)
+{
+    const tessel::CallStats &st = tessel::Host::instance().last_stats();
+    state.counters["blocks"] = static_cast<double>(st.blocks_allocated);
+    state.counters["peak_blocks"] = static_cast<double>(st.peak_blocks);
+    state.counters["bytes"] = static_cast<double>(st.bytes_allocated);
+    state.counters["rows_out"] = static_cast<double>(kept_rows);
+}
+
+void prune(benchmark::State &state, double method)
+{
+    const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+    std::vector<double> A, b;
+    make_polytope(m, n, false, A, b);
+    tessel::Host &h = tessel::Host::instance();
+    std::vector<tessel::Value> args = {tessel::make_double(m, n, A), tessel::make_column(b), tessel::make_scalar(1e-4),
+                                       tessel::make_scalar(1e-9), tessel::make_scalar(1000), tessel::make_scalar(method)};
+    int kept = 0;
+    for (auto _ : state) {
+        std::vector<tessel::Value> r = h.call("regionprune", 3, args);
+        kept = static_cast<int>(r[2].numel());
+        benchmark::DoNotOptimize(r.data());
+    }
+    report(state, kept);
+}
+
+void BM_regionprune_reversed_row(benchmark::State &state) { prune(state, 1.0); }
+void BM_regionprune_shifted_hyperplane(benchmark::State &state) { prune(state, 0.0); }
+
+void BM_regionshadow_last_coordinate(benchmark::State &state)
+{
+    const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+    std::vector<double> A, b;
+    make_polytope(m, n, true, A, b);
+    tessel::Host &h = tessel::Host::instance();
+    std::vector<tessel::Value> args = {tessel::make_double(m, n, A), tessel::make_column(b),
+                                       tessel::make_column({static_cast<double>(n)})};
+    // Systems of more than 25 rows print the growth warning on every call.
+    std::ostream quiet(nullptr);
+    h.set_streams(&quiet, nullptr);
+    int rows = 0;
+    for (auto _ : state) {
+        std::vector<tessel::Value> r = h.call("regionshadow", 3, args);
+        rows = static_cast<int>(r[0].rows());
+        benchmark::DoNotOptimize(r.data());
+    }
+    h.set_streams(nullptr, nullptr);
+    report(state, rows);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int m : {10, 25, 50, 100})
+        for (int n : {2, 4, 6}) b->Args({m, n});
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_regionprune_reversed_row)->Apply(sizes);
+BENCHMARK(BM_regionprune_shifted_hyperplane)->Apply(sizes);
+BENCHMARK(BM_regionshadow_last_coordinate)->Apply(sizes);
+
+BENCHMARK_MAIN();
