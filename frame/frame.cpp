@@ -206,3 +206,22 @@ extern "C" void api_release(tqxArray_real_T **pp[], int32_t count)
         tqxFree_real_T(pp[k]);
     }
 }
+
+/* Build metadata: Version, ResolvedFunctions (none are recorded), EntryPoints with
+ * the entry's name and counts, and an empty CoverageInfo. */
+extern "C" tsxArray *tqx_properties(const tqx_entry *e)
+{
+    static const char *top_fields[4] = {"Version", "ResolvedFunctions", "EntryPoints", "CoverageInfo"};
+    static const char *entry_fields[4] = {"Name", "NumberOfInputs", "NumberOfOutputs", "ConstantInputs"};
+    tsxArray *props = tqrtCreateStructMatrix(1, 1, 4, top_fields);
+    tsxArray *entry = tqrtCreateStructMatrix(1, 1, 4, entry_fields);
+    tqrtSetField(entry, 0, "Name", tqrtCreateString(e->name));
+    tqrtSetField(entry, 0, "NumberOfInputs", txCreateDoubleScalar((double)e->n_inputs));
+    tqrtSetField(entry, 0, "NumberOfOutputs", txCreateDoubleScalar((double)e->n_outputs));
+    tqrtSetField(entry, 0, "ConstantInputs", tqrtCreateLogicalMatrix(1, e->n_inputs));
+    tqrtSetField(props, 0, "Version", tqrtCreateString("1.0.0"));
+    tqrtSetField(props, 0, "ResolvedFunctions", tqrtCreateCellMatrix(0, 0));
+    tqrtSetField(props, 0, "EntryPoints", tqrtNameCapturePostProcessKv3(entry));
+    tqrtSetField(props, 0, "CoverageInfo", tqrtCreateNumericMatrix(0, 0, TQRT_CLASS_DOUBLE, 0));
+    return props;
+}

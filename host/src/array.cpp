@@ -1,0 +1,329 @@
+// Allocator blocks and host arrays: creation, references, copies and accessors.
+#include <cstdlib>
+#include <cstring>
+
+#include "internal.hpp"
+
+namespace tessel::detail {
+
+namespace {
+constexpr uint32_t kMagic = 0x7e55e1b1u;
+constexpr uint32_t kFreed = 0xdeadb10cu;
+
+BlockHeader *header_of(const void *p)
+{
+    return reinterpret_cast<BlockHeader *>(const_cast<char *>(static_cast<const char *>(p)) -
+                                           sizeof(BlockHeader));
+}
+
+void unlink(BlockHeader *h)
+{
+    h->prev->next = h->next;
+    h->next->prev = h->prev;
+    h->prev = h->next = nullptr;
+}
+} // namespace
+
+void *block_alloc(size_t bytes, bool zero, bool tracked)
+{
+    CallState &cs = call_state();
+    if (bytes > (size_t{1} << 40)) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
+    void *raw = zero ? std::calloc(1, sizeof(BlockHeader) + bytes) : std::malloc(sizeof(BlockHeader) + bytes);
+    if (raw == nullptr) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
+    auto *h = static_cast<BlockHeader *>(raw);
+    h->bytes = bytes;
+    h->magic = kMagic;
+    h->tracked = 0;
+    h->prev = h->next = nullptr;
+    if (tracked && cs.active) {
+        h->tracked = 1;
+        h->next = cs.blocks.next;
+        h->prev = &cs.blocks;
+        cs.blocks.next->prev = h;
+        cs.blocks.next = h;
+        ++cs.live_blocks;
+        ++cs.blocks_allocated;
+        cs.bytes_allocated += static_cast<int64_t>(bytes);
+        if (cs.live_blocks > cs.peak_blocks) cs.peak_blocks = cs.live_blocks;
+    }
+    return h + 1;
+}
+
+bool is_block(const void *p)
+{
+    return p != nullptr && header_of(p)->magic == kMagic;
+}
+
+void block_untrack(void *p)
+{
+    BlockHeader *h = header_of(p);
+    if (h->tracked) {
+        unlink(h);
+        h->tracked = 0;
+        --call_state().live_blocks;
+    }
+}
+
+void block_free(void *p)
+{
+    if (p == nullptr) return;
+    BlockHeader *h = header_of(p);
+    if (h->magic != kMagic) raise_error(Error("TQRT:runTime:BadBlock", message_text("TQRT:runTime:BadBlock")));
+    block_untrack(p);
+    h->magic = kFreed;
+    std::free(h);
+}
+
+size_t block_size(const void *p)
+{
+    return p == nullptr ? 0 : header_of(p)->bytes;
+}
+
+size_t elem_size(ClassId c)
+{
+    switch (c) {
+    case ClassId::Double: return sizeof(double);
+    case ClassId::Logical: return sizeof(bool);
+    case ClassId::Char: return sizeof(char);
+    default: return 0;
+    }
+}
+
+tsxArray *new_array(ClassId c, int64_t rows, int64_t cols, bool zero_data)
+{
+    CallState &cs = call_state();
+    if (cs.active) count_allocation();
+    auto *a = new tsxArray;
+    a->cls = c;
+    a->rows = rows;
+    a->cols = cols;
+    const int64_t n = rows * cols;
+    if (c == ClassId::Struct || c == ClassId::Cell) {
+        if (c == ClassId::Cell) a->elems.assign(static_cast<size_t>(n), nullptr);
+    } else if (n > 0) {
+        try {
+            a->data = block_alloc(static_cast<size_t>(n) * elem_size(c), zero_data, false);
+        } catch (...) {
+            delete a;
+            throw;
+        }
+    }
+    if (cs.active) {
+        a->temp = true;
+        a->temp_next = cs.temps.temp_next;
+        a->temp_prev = &cs.temps;
+        cs.temps.temp_next->temp_prev = a;
+        cs.temps.temp_next = a;
+    }
+    return a;
+}
+
+static void unlink_temp(tsxArray *a)
+{
+    if (!a->temp) return;
+    a->temp_prev->temp_next = a->temp_next;
+    a->temp_next->temp_prev = a->temp_prev;
+    a->temp_prev = a->temp_next = nullptr;
+    a->temp = false;
+}
+
+void free_array(tsxArray *a)
+{
+    unlink_temp(a);
+    for (tsxArray *e : a->elems) {
+        if (e != nullptr) {
+            e->parent = nullptr;
+            drop_ref(e);
+        }
+    }
+    block_free(a->data);
+    delete a;
+}
+
+void add_ref(tsxArray *a)
+{
+    ++a->refs;
+    CallState &cs = call_state();
+    if (cs.active && !a->temp && a->parent == nullptr) note_borrow(a, 1);
+}
+
+void drop_ref(tsxArray *a)
+{
+    if (a == nullptr) return;
+    CallState &cs = call_state();
+    if (cs.active && !a->temp && a->parent == nullptr) note_borrow(a, -1);
+    if (--a->refs <= 0) free_array(a);
+}
+
+tsxArray *deep_copy(const tsxArray *a)
+{
+    tsxArray *c = new_array(a->cls, a->rows, a->cols, false);
+    c->fields = a->fields;
+    if (a->data != nullptr) std::memcpy(c->data, a->data, static_cast<size_t>(a->rows * a->cols) * elem_size(a->cls));
+    c->elems.resize(a->elems.size(), nullptr);
+    for (size_t i = 0; i < a->elems.size(); ++i) {
+        if (a->elems[i] != nullptr) {
+            tsxArray *e = deep_copy(a->elems[i]);
+            // A child belongs to its parent, not to the call's temporaries.
+            unlink_temp(e);
+            e->parent = c;
+            c->elems[i] = e;
+        }
+    }
+    return c;
+}
+
+void adopt_child(tsxArray *parent, tsxArray *child)
+{
+    unlink_temp(child);
+    child->parent = parent;
+}
+
+} // namespace tessel::detail
+
+namespace tessel {
+
+using namespace detail;
+
+const char *class_name(ClassId c)
+{
+    switch (c) {
+    case ClassId::Double: return "double";
+    case ClassId::Logical: return "logical";
+    case ClassId::Char: return "char";
+    case ClassId::Struct: return "struct";
+    case ClassId::Cell: return "cell";
+    }
+    return "unknown";
+}
+
+Value Value::share(const tsxArray *a)
+{
+    if (a != nullptr) add_ref(const_cast<tsxArray *>(a));
+    return adopt(const_cast<tsxArray *>(a));
+}
+
+Value::Value(const Value &o) : a_(o.a_)
+{
+    if (a_ != nullptr) add_ref(a_);
+}
+
+Value::~Value()
+{
+    if (a_ != nullptr) drop_ref(a_);
+}
+
+ClassId Value::cls() const { return a_->cls; }
+int64_t Value::rows() const { return a_->rows; }
+int64_t Value::cols() const { return a_->cols; }
+int Value::use_count() const { return a_ == nullptr ? 0 : a_->refs; }
+
+const double *Value::doubles() const { return static_cast<const double *>(a_->data); }
+double *Value::doubles_mut() { return static_cast<double *>(a_->data); }
+const bool *Value::logicals() const { return static_cast<const bool *>(a_->data); }
+
+std::string Value::text() const
+{
+    if (a_->cls != ClassId::Char || a_->data == nullptr) return {};
+    return std::string(static_cast<const char *>(a_->data), static_cast<size_t>(numel()));
+}
+
+double Value::scalar() const
+{
+    if (numel() < 1) return 0.0;
+    if (a_->cls == ClassId::Double) return doubles()[0];
+    if (a_->cls == ClassId::Logical) return logicals()[0] ? 1.0 : 0.0;
+    if (a_->cls == ClassId::Char) return static_cast<unsigned char>(static_cast<const char *>(a_->data)[0]);
+    return 0.0;
+}
+
+std::vector<double> Value::to_vector() const
+{
+    std::vector<double> v(static_cast<size_t>(numel()));
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (a_->cls == ClassId::Double) v[i] = doubles()[i];
+        else if (a_->cls == ClassId::Logical) v[i] = logicals()[i] ? 1.0 : 0.0;
+        else if (a_->cls == ClassId::Char) v[i] = static_cast<unsigned char>(static_cast<const char *>(a_->data)[i]);
+    }
+    return v;
+}
+
+std::vector<std::string> Value::field_names() const { return a_->fields; }
+
+Value Value::field(const std::string &name, int64_t index) const
+{
+    if (a_->cls != ClassId::Struct || index < 0 || index >= numel()) return {};
+    for (size_t f = 0; f < a_->fields.size(); ++f) {
+        if (a_->fields[f] == name) {
+            tsxArray *e = a_->elems[static_cast<size_t>(index) * a_->fields.size() + f];
+            return e == nullptr ? Value() : share(e);
+        }
+    }
+    return {};
+}
+
+Value Value::cell(int64_t index) const
+{
+    if (a_->cls != ClassId::Cell || index < 0 || index >= numel()) return {};
+    tsxArray *e = a_->elems[static_cast<size_t>(index)];
+    return e == nullptr ? Value() : share(e);
+}
+
+Value make_double(int64_t rows, int64_t cols, const std::vector<double> &colmajor)
+{
+    Value v = Value::adopt(new_array(ClassId::Double, rows, cols));
+    const size_t n = std::min(colmajor.size(), static_cast<size_t>(rows * cols));
+    if (n > 0) std::memcpy(v.doubles_mut(), colmajor.data(), n * sizeof(double));
+    return v;
+}
+
+Value make_scalar(double x) { return make_double(1, 1, {x}); }
+Value make_column(const std::vector<double> &x) { return make_double(static_cast<int64_t>(x.size()), 1, x); }
+Value make_row(const std::vector<double> &x) { return make_double(1, static_cast<int64_t>(x.size()), x); }
+
+Value make_logical(int64_t rows, int64_t cols, const std::vector<bool> &colmajor)
+{
+    tsxArray *a = new_array(ClassId::Logical, rows, cols);
+    bool *d = static_cast<bool *>(a->data);
+    for (size_t i = 0; i < colmajor.size() && i < static_cast<size_t>(rows * cols); ++i) d[i] = colmajor[i];
+    return Value::adopt(a);
+}
+
+Value make_bool(bool x) { return make_logical(1, 1, {x}); }
+
+Value make_char(const std::string &s)
+{
+    tsxArray *a = new_array(ClassId::Char, 1, static_cast<int64_t>(s.size()), false);
+    if (!s.empty()) std::memcpy(a->data, s.data(), s.size());
+    return Value::adopt(a);
+}
+
+Value make_struct(const std::vector<std::pair<std::string, Value>> &fields)
+{
+    tsxArray *a = new_array(ClassId::Struct, 1, 1);
+    for (const auto &f : fields) {
+        a->fields.push_back(f.first);
+        tsxArray *e = f.second.get();
+        if (e != nullptr) {
+            e = deep_copy(e);
+            adopt_child(a, e);
+        }
+        a->elems.push_back(e);
+    }
+    return Value::adopt(a);
+}
+
+Value make_cell(int64_t rows, int64_t cols, const std::vector<Value> &elems)
+{
+    tsxArray *a = new_array(ClassId::Cell, rows, cols);
+    for (size_t i = 0; i < elems.size() && i < a->elems.size(); ++i) {
+        if (elems[i]) {
+            tsxArray *e = deep_copy(elems[i].get());
+            adopt_child(a, e);
+            a->elems[i] = e;
+        }
+    }
+    return Value::adopt(a);
+}
+
+} // namespace tessel

@@ -1,0 +1,88 @@
+// Test support: values, plug-in calls through the host, and leak checks.
+#include "harness.hpp"
+
+#include "frame.h"
+
+// The test executable links the frame to unit-test internal routines; this is the
+// context its root state is made from.
+extern "C" {
+tqrt_context run_time_context = {true, false, 0, nullptr, "tests", nullptr, false, {0, 0, 0, 0}, nullptr};
+}
+
+namespace th {
+
+Value mat(int64_t rows, int64_t cols, const std::vector<double> &colmajor)
+{
+    return tessel::make_double(rows, cols, colmajor);
+}
+
+Value mat_rows(const std::vector<std::vector<double>> &rows)
+{
+    const int64_t r = static_cast<int64_t>(rows.size());
+    const int64_t c = r == 0 ? 0 : static_cast<int64_t>(rows[0].size());
+    std::vector<double> v(static_cast<size_t>(r * c));
+    for (int64_t i = 0; i < r; ++i)
+        for (int64_t j = 0; j < c; ++j) v[static_cast<size_t>(i + j * r)] = rows[static_cast<size_t>(i)][static_cast<size_t>(j)];
+    return mat(r, c, v);
+}
+
+Value col(const std::vector<double> &v) { return tessel::make_column(v); }
+Value num(double v) { return tessel::make_scalar(v); }
+std::vector<double> vec(const Value &v) { return v.to_vector(); }
+
+static void expect_clean(const std::string &what)
+{
+    const tessel::CallStats &st = tessel::Host::instance().last_stats();
+    EXPECT_EQ(st.blocks_left, 0) << what << " left allocator blocks behind";
+    EXPECT_EQ(st.refs_left, 0) << what << " left array references behind";
+}
+
+std::vector<Value> call(const std::string &name, int n_out, const std::vector<Value> &args)
+{
+    std::vector<Value> out;
+    try {
+        out = tessel::Host::instance().call_plugin(name, n_out, args);
+    } catch (const tessel::Error &e) {
+        ADD_FAILURE() << name << " raised " << e.id() << ": " << e.what();
+    }
+    expect_clean(name);
+    return out;
+}
+
+tessel::Error call_error(const std::string &name, int n_out, const std::vector<Value> &args)
+{
+    try {
+        tessel::Host::instance().call_plugin(name, n_out, args);
+    } catch (const tessel::Error &e) {
+        expect_clean(name);
+        return e;
+    }
+    ADD_FAILURE() << name << " did not raise";
+    return tessel::Error("none", "no error");
+}
+
+void expect_clean_unwinding(const std::string &name, int n_out, const std::vector<Value> &args)
+{
+    tessel::Host &h = tessel::Host::instance();
+    for (int64_t n = 1; n < 100000; ++n) {
+        h.fail_allocation_at(n);
+        bool raised = false;
+        try {
+            h.call_plugin(name, n_out, args);
+        } catch (const tessel::Error &e) {
+            raised = true;
+            EXPECT_EQ(e.id(), "TQRT:runTime:OutOfMemory") << "at allocation " << n;
+        }
+        expect_clean(name + " failing allocation " + std::to_string(n));
+        if (!raised) break;
+    }
+    h.fail_allocation_at(0);
+}
+
+void in_call(const std::function<void()> &body)
+{
+    tessel::Host::instance().run_in_call(&root_tls, body);
+    expect_clean("internal call");
+}
+
+} // namespace th
