@@ -34,6 +34,8 @@ const Entry kEntries[] = {
 
 
     // ---- least squares ----
+    {"RHC:computation:SizeMismatch",
+     "Sizes disagree: \"{1}\" has {2} rows but \"{3}\" has {4} rows; they must match."},
 
 
     // ---- polyhedra I ----

@@ -1,0 +1,85 @@
+/* svd: economy SVD A = U*S*V' by LAPACKE_dgesdd, with xgesvd as the fallback. */
+#include "svd.h"
+
+#include <lapacke.h>
+
+#include "xgesvd.h"
+
+static void resize2(tqxArray_real_T *M, int32_t rows, int32_t cols)
+{
+    int32_t old = M->size[0] * M->size[1];
+    M->size[0] = rows;
+    M->size[1] = cols;
+    TQX_ENSURE(M, old, real_T);
+}
+
+/* C becomes a copy of A (same extents). */
+static void copy_matrix(const tqxArray_real_T *A, tqxArray_real_T *C)
+{
+    int32_t i;
+    int32_t numel = A->size[0] * A->size[1];
+    resize2(C, A->size[0], A->size[1]);
+    for (i = 0; i < numel; i++) {
+        C->data[i] = A->data[i];
+    }
+}
+
+extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *S,
+                    tqxArray_real_T *V)
+{
+    tqxArray_real_T *work = NULL;
+    tqxArray_real_T *Vt = NULL;
+    tqxArray_real_T *s = NULL;
+    int32_t m = A->size[0];
+    int32_t n = A->size[1];
+    int32_t ns = muIntScalarMin_sint32(m, n);
+    int32_t info = 0;
+    int32_t i, j;
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&work, 2, true);
+    tqxInit_real_T(&Vt, 2, true);
+    tqxInit_real_T(&s, 1, true);
+    copy_matrix(A, work);
+    resize2(U, m, ns);
+    resize2(Vt, ns, n);
+    s->size[0] = ns;
+    TQX_ENSURE(s, 0, real_T);
+    if (m > 0 && n > 0) {
+        info = (int32_t)LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'S', m, n, work->data, m, s->data,
+                                       U->data, m, Vt->data, ns);
+    }
+    if (info < 0) {
+        real_T nan = txGetNaN();
+        for (i = 0; i < m * ns; i++) {
+            U->data[i] = nan;
+        }
+        for (i = 0; i < ns; i++) {
+            s->data[i] = nan;
+        }
+        for (i = 0; i < ns * n; i++) {
+            Vt->data[i] = nan;
+        }
+    }
+    if (info <= 0) {
+        resize2(V, n, ns);
+        for (j = 0; j < ns; j++) {
+            for (i = 0; i < n; i++) {
+                V->data[i + j * n] = Vt->data[j + i * ns];
+            }
+        }
+    } else {
+        /* dgesdd did not converge: decompose a fresh copy with dgesvd. */
+        copy_matrix(A, work);
+        xgesvd(work, U, s, V, &info);
+    }
+    resize2(S, ns, ns);
+    for (j = 0; j < ns; j++) {
+        for (i = 0; i < ns; i++) {
+            S->data[i + j * ns] = i == j ? s->data[i] : 0.0;
+        }
+    }
+    tqxFree_real_T(&s);
+    tqxFree_real_T(&Vt);
+    tqxFree_real_T(&work);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}

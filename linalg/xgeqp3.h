@@ -1,0 +1,15 @@
+/* xgeqp3: QR factorisation with column pivoting through LAPACKE_dgeqp3. */
+#ifndef XGEQP3_H
+#define XGEQP3_H
+#include "tqxArray.h"
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* A (m-by-n) is factorised in place: R on and above the diagonal, the Householder
+ * vectors below. tau becomes min(m,n) entries, jpvt a 1-by-n row of the 1-based column
+ * permutation. A LAPACK error fills A and tau with NaN and gives jpvt = 1..n. */
+void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt);
+#ifdef __cplusplus
+}
+#endif
+#endif

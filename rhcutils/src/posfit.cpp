@@ -1,0 +1,212 @@
+/* posfit: non-negative least squares min ||A*x - b|| s.t. x >= 0 by the active-set
+ * method: a passive list grows by the column of most negative gradient; each inner
+ * pass solves the listed columns unconstrained and, when that leaves x >= 0, steps
+ * back and drops one column. */
+#include "posfit.h"
+
+#include "all.h"
+#include "mldivide.h"
+#include "mtimes.h"
+
+#define TQ_EPS 2.220446049250313E-16
+#define STEP_START 100000000.0
+
+/* Resizes a column record to n entries (contents undefined until written). */
+static void resize_column(tqxArray_real_T *v, int32_t n)
+{
+    int32_t old = v->size[0];
+    v->size[0] = n;
+    TQX_ENSURE(v, old, real_T);
+}
+
+/* Ap becomes the m-by-nP matrix of the listed columns A(:, P(1..nP)). */
+static void listed_columns(const tqxArray_real_T *A, const int32_t *P, int32_t nP,
+                           tqxArray_real_T *Ap)
+{
+    int32_t m = A->size[0];
+    int32_t old = Ap->size[0] * Ap->size[1];
+    int32_t i, k;
+    Ap->size[0] = m;
+    Ap->size[1] = nP;
+    TQX_ENSURE(Ap, old, real_T);
+    for (k = 0; k < nP; k++) {
+        const real_T *src = &A->data[(P[k] - 1) * m];
+        for (i = 0; i < m; i++) {
+            Ap->data[i + k * m] = src[i];
+        }
+    }
+}
+
+extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, real_T nnlstol,
+                       tqxArray_real_T *x, tqxArray_real_T *w, real_T *iter)
+{
+    tqxArray_real_T *At = NULL;
+    tqxArray_real_T *Atb = NULL;
+    tqxArray_int32_T *P = NULL;
+    tqxArray_real_T *z = NULL;
+    tqxArray_real_T *Ap = NULL;
+    tqxArray_real_T *zP = NULL;
+    tqxArray_boolean_T *feasible = NULL;
+    tqxArray_real_T *y = NULL;
+    tqxArray_real_T *g = NULL;
+    int32_t m = A->size[0];
+    int32_t n = A->size[1];
+    int32_t nP = 0;
+    int32_t i, k;
+    real_T count = 0.0;
+    boolean_T stuck = false;
+
+    if (b->size[0] != m) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1, "b",
+                           TQRT_ARG_INT32, b->size[0], TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
+    }
+    if (n == 0) {
+        resize_column(x, 0);
+        resize_column(w, 0);
+        *iter = 0.0;
+        return;
+    }
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&At, 2, true);
+    tqxInit_real_T(&Atb, 1, true);
+    TQX_INIT(&P, 1);
+    tqxInit_real_T(&z, 1, true);
+    tqxInit_real_T(&Ap, 2, true);
+    tqxInit_real_T(&zP, 1, true);
+    TQX_INIT(&feasible, 1);
+    tqxInit_real_T(&y, 1, true);
+    tqxInit_real_T(&g, 1, true);
+
+    /* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one). */
+    resize_column(x, n);
+    resize_column(z, n);
+    for (i = 0; i < n; i++) {
+        x->data[i] = m > 0 ? 0.0 * A->data[i * m] : 0.0;
+        z->data[i] = x->data[i];
+    }
+    At->size[0] = n;
+    At->size[1] = m;
+    TQX_ENSURE(At, 0, real_T);
+    for (i = 0; i < m; i++) {
+        for (k = 0; k < n; k++) {
+            At->data[k + i * n] = A->data[i + k * m];
+        }
+    }
+    mtimes(At, b, Atb);
+    resize_column(w, n);
+    for (i = 0; i < n; i++) {
+        w->data[i] = -Atb->data[i];
+    }
+    P->size[0] = n;
+    TQX_ENSURE(P, 0, int32_t);
+
+    for (;;) {
+        /* Smallest gradient entry: leading NaNs skipped, first strict minimum kept. */
+        real_T wmin = w->data[0];
+        int32_t t = 0;
+        i = 0;
+        while (i < n && muDoubleScalarIsNaN(w->data[i])) {
+            i++;
+        }
+        if (i < n) {
+            wmin = w->data[i];
+            t = i;
+            for (k = i + 1; k < n; k++) {
+                if (w->data[k] < wmin) {
+                    wmin = w->data[k];
+                    t = k;
+                }
+            }
+        }
+        if (nP == n || wmin > -nnlstol || count >= maxiter) {
+            break;
+        }
+        P->data[nP] = t + 1;
+        nP++;
+
+        for (;;) {
+            real_T alpha = STEP_START;
+            int32_t j = 0;
+            boolean_T qualified = false;
+            boolean_T has_nan = false;
+            count += 1.0;
+            listed_columns(A, P->data, nP, Ap);
+            mldivide(Ap, b, zP);
+            for (k = 0; k < nP; k++) {
+                z->data[P->data[k] - 1] = zP->data[k];
+            }
+            feasible->size[0] = nP;
+            TQX_ENSURE(feasible, 0, boolean_T);
+            for (k = 0; k < nP; k++) {
+                feasible->data[k] = z->data[P->data[k] - 1] >= nnlstol;
+            }
+            if (all(feasible)) {
+                break;
+            }
+            for (k = 0; k < nP; k++) {
+                real_T xk = x->data[P->data[k] - 1];
+                real_T zk = z->data[P->data[k] - 1];
+                if (muDoubleScalarIsNaN(xk) || muDoubleScalarIsNaN(zk)) {
+                    has_nan = true;
+                }
+                if (zk < nnlstol) {
+                    real_T ratio = xk / ((xk + TQ_EPS) - zk);
+                    qualified = true;
+                    if (ratio < alpha) {
+                        alpha = ratio;
+                        j = k + 1;
+                    }
+                }
+            }
+            if (j == 0 && (!qualified || has_nan)) {
+                /* No column can leave and the next pass would repeat this one (NaN in
+                 * the sub-problem, or a NaN tolerance): end the call with this pass's
+                 * solution and its gradient. */
+                stuck = true;
+                break;
+            }
+            for (k = 0; k < nP; k++) {
+                real_T *xk = &x->data[P->data[k] - 1];
+                *xk = (z->data[P->data[k] - 1] - *xk) * alpha + *xk;
+            }
+            if (j > 0) {
+                z->data[P->data[j - 1] - 1] = 0.0;
+                for (k = j - 1; k < nP - 1; k++) {
+                    P->data[k] = P->data[k + 1];
+                }
+                P->data[nP - 1] = 0;
+                nP--;
+            }
+        }
+
+        for (i = 0; i < n; i++) {
+            x->data[i] = z->data[i];
+        }
+        /* Gradient A'*(A(:,P)*z(P)) - A'*b. */
+        listed_columns(A, P->data, nP, Ap);
+        resize_column(zP, nP);
+        for (k = 0; k < nP; k++) {
+            zP->data[k] = z->data[P->data[k] - 1];
+        }
+        mtimes(Ap, zP, y);
+        mtimes(At, y, g);
+        for (i = 0; i < n; i++) {
+            w->data[i] = g->data[i] - Atb->data[i];
+        }
+        if (stuck) {
+            break;
+        }
+    }
+    *iter = count;
+
+    tqxFree_real_T(&g);
+    tqxFree_real_T(&y);
+    TQX_FREE(&feasible);
+    tqxFree_real_T(&zP);
+    tqxFree_real_T(&Ap);
+    tqxFree_real_T(&z);
+    TQX_FREE(&P);
+    tqxFree_real_T(&Atb);
+    tqxFree_real_T(&At);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}
