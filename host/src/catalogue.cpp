@@ -39,6 +39,8 @@ const Entry kEntries[] = {
 
 
     // ---- polyhedra I ----
+    {"RHC:computation:ColumnCountMismatch",
+     "Input \"{1}\" has {2} entries, but input \"{3}\" has {4} columns; it must be empty or have one entry per column."},
 
 
     // ---- polyhedra II ----

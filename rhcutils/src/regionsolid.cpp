@@ -1,0 +1,300 @@
+/* regionsolid: whether a ball of the given radius fits in {x : A x <= b}, from a
+ * certificate at a start point x0 or else by bisection on the inscribed radius
+ * (polyradius_nnls). */
+#include "regionsolid.h"
+#include "check_polyhedron.h"
+#include "eye.h"
+#include "mixfit.h"
+#include "mldivide.h"
+#include "mtimes.h"
+#include "norm.h"
+#include "norm_row.h"
+#include "rdivide.h"
+#include "regionseed.h"
+
+#include <math.h>
+#include <string.h>
+
+/* Smallest of v(0..n-1), n >= 1, by the host rule: leading NaN entries are skipped, a
+ * later entry replaces the running minimum only when strictly smaller, all NaN gives
+ * NaN. */
+static real_T min_skipping_nan(const real_T *v, int32_t n)
+{
+    int32_t k = 0;
+    real_T lo;
+    while (k < n && isnan(v[k])) {
+        k++;
+    }
+    if (k == n) {
+        return v[0];
+    }
+    lo = v[k];
+    for (k = k + 1; k < n; k++) {
+        if (v[k] < lo) {
+            lo = v[k];
+        }
+    }
+    return lo;
+}
+
+/* dst = a copy of the column src. */
+static void copy_column(const tqxArray_real_T *src, tqxArray_real_T *dst)
+{
+    int32_t n = src->size[0];
+    int32_t old = dst->size[0];
+    dst->size[0] = n;
+    TQX_ENSURE(dst, old, real_T);
+    if (n > 0) {
+        memcpy(dst->data, src->data, sizeof(real_T) * (size_t)n);
+    }
+}
+
+extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, real_T radius,
+                                     tqxArray_real_T *x, real_T maxiterBS, real_T nnlstol,
+                                     real_T maxiterNNLS, tqxArray_real_T *row_norms,
+                                     tqxArray_real_T *slack)
+{
+    tqxArray_real_T *dist = NULL;
+    tqxArray_real_T *I = NULL;
+    tqxArray_real_T *d = NULL;
+    tqxArray_real_T *y = NULL;
+    tqxArray_real_T *Ax = NULL;
+    tqxArray_real_T *res = NULL;
+    int32_t mb = b->size[0];
+    int32_t k;
+    real_T lo, hi, passes, mid, iter, prev_lo, prev_hi;
+    if (mb < 1) {
+        /* No face to move: every ball fits. */
+        return true;
+    }
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&dist, 1, true);
+    tqxInit_real_T(&I, 2, true);
+    tqxInit_real_T(&d, 1, true);
+    tqxInit_real_T(&y, 1, true);
+    tqxInit_real_T(&Ax, 1, true);
+    tqxInit_real_T(&res, 1, true);
+    /* lo: the radius of the ball around the start point that touches the nearest face. */
+    rdivide(slack, row_norms, dist);
+    lo = min_skipping_nan(dist->data, mb);
+    hi = radius + 1.0;
+    passes = 0.0;
+    eye((real_T)mb, I);
+    d->size[0] = mb;
+    TQX_ENSURE(d, 0, real_T);
+    /* Every test is written so that a NaN ends the loop. */
+    while (hi - lo > nnlstol) {
+        if (!(hi >= radius) || !(radius >= lo) || !(passes < maxiterBS)) {
+            break;
+        }
+        passes += 1.0;
+        mid = (hi + lo) / 2.0;
+        /* Every face moved inward by mid; is the shrunken polyhedron non-empty? */
+        for (k = 0; k < mb; k++) {
+            d->data[k] = b->data[k] - row_norms->data[k] * mid;
+        }
+        mixfit(I, A, d, maxiterNNLS, nnlstol, y, x, &iter);
+        mtimes(A, x, Ax);
+        res->size[0] = Ax->size[0];
+        TQX_ENSURE(res, 0, real_T);
+        for (k = 0; k < Ax->size[0]; k++) {
+            res->data[k] = ((Ax->data[k] + y->data[k]) - b->data[k]) + row_norms->data[k] * mid;
+        }
+        prev_lo = lo;
+        prev_hi = hi;
+        if (norm(res) <= nnlstol) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+        /* At the resolution of doubles mid can equal a bound; a pass that moved neither
+         * bound would be repeated identically (same problem, same x), so stop here with
+         * the same answer instead of spinning until maxiterBS, which may be Inf. */
+        if (lo == prev_lo && hi == prev_hi) {
+            break;
+        }
+    }
+    tqxFree_real_T(&res);
+    tqxFree_real_T(&Ax);
+    tqxFree_real_T(&y);
+    tqxFree_real_T(&d);
+    tqxFree_real_T(&I);
+    tqxFree_real_T(&dist);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+    /* True also when radius or hi is NaN. */
+    return !(radius > hi);
+}
+
+extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radius,
+                            tqxArray_real_T *x0, real_T nnlstol, real_T maxiterNNLS,
+                            real_T maxiterBS, boolean_T *full_dimensional, tqxArray_real_T *x)
+{
+    tqxArray_real_T *Ax0 = NULL;
+    tqxArray_real_T *slack = NULL;
+    tqxArray_real_T *row = NULL;
+    tqxArray_real_T *row_norms = NULL;
+    tqxArray_real_T *dist = NULL;
+    tqxArray_real_T *K = NULL; /* 1-based row numbers, as doubles */
+    tqxArray_real_T *negAK = NULL;
+    tqxArray_real_T *AK = NULL;
+    tqxArray_real_T *rnK = NULL;
+    tqxArray_real_T *dir = NULL;
+    tqxArray_real_T *AKd = NULL;
+    tqxArray_real_T *Ad = NULL;
+    int32_t m = A->size[0];
+    int32_t n = A->size[1];
+    int32_t mb = b->size[0];
+    int32_t nK = 0;
+    int32_t i, j, k;
+    boolean_T solid;
+
+    check_polyhedron(A, b);
+    check_point(A, x0, "x0");
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&Ax0, 1, true);
+    tqxInit_real_T(&slack, 1, true);
+    tqxInit_real_T(&row, 2, true);
+    tqxInit_real_T(&row_norms, 1, true);
+    tqxInit_real_T(&dist, 1, true);
+    tqxInit_real_T(&K, 1, true);
+    tqxInit_real_T(&negAK, 2, true);
+    tqxInit_real_T(&AK, 2, true);
+    tqxInit_real_T(&rnK, 1, true);
+    tqxInit_real_T(&dir, 1, true);
+    tqxInit_real_T(&AKd, 1, true);
+    tqxInit_real_T(&Ad, 1, true);
+
+    /* No start point given: the interior point, written into x0's own storage. */
+    if (x0->size[0] == 0) {
+        regionseed(A, b, nnlstol, maxiterNNLS, x0);
+    }
+    copy_column(x0, x);
+
+    if (mb == 0) {
+        /* No constraints: every ball fits, and x0 is as good a point as any. */
+        solid = true;
+        goto done;
+    }
+
+    /* slack(k) = b(k) - a_k x0; row_norms(k) = |a_k|. */
+    mtimes(A, x0, Ax0);
+    slack->size[0] = mb;
+    TQX_ENSURE(slack, 0, real_T);
+    for (k = 0; k < mb; k++) {
+        slack->data[k] = b->data[k] - Ax0->data[k];
+    }
+    row->size[0] = 1;
+    row->size[1] = n;
+    TQX_ENSURE(row, 0, real_T);
+    row_norms->size[0] = mb;
+    TQX_ENSURE(row_norms, 0, real_T);
+    for (k = 0; k < mb; k++) {
+        for (j = 0; j < n; j++) {
+            row->data[j] = A->data[k + j * m];
+        }
+        row_norms->data[k] = norm_row(row);
+    }
+
+    /* Nearly active rows (a NaN slack is not). */
+    K->size[0] = mb;
+    TQX_ENSURE(K, 0, real_T);
+    for (k = 0; k < mb; k++) {
+        if (slack->data[k] <= nnlstol) {
+            K->data[nK] = (real_T)(k + 1);
+            nK++;
+        }
+    }
+
+    if (nK == 0) {
+        /* x0 lies more than nnlstol inside every face: its distance to the nearest face
+         * may already be enough. */
+        rdivide(slack, row_norms, dist);
+        real_T mindist = min_skipping_nan(dist->data, mb);
+        if (mindist >= radius) {
+            solid = true;
+        } else {
+            solid = polyradius_nnls(A, b, radius, x, maxiterBS, nnlstol, maxiterNNLS, row_norms,
+                                    slack);
+        }
+        goto done;
+    }
+
+    /* Inward direction: A(K,:) d = -row_norms(K), so that moving along d leaves every
+     * nearly active face at unit rate. */
+    negAK->size[0] = nK;
+    negAK->size[1] = n;
+    TQX_ENSURE(negAK, 0, real_T);
+    AK->size[0] = nK;
+    AK->size[1] = n;
+    TQX_ENSURE(AK, 0, real_T);
+    rnK->size[0] = nK;
+    TQX_ENSURE(rnK, 0, real_T);
+    for (i = 0; i < nK; i++) {
+        int32_t r = (int32_t)K->data[i] - 1;
+        for (j = 0; j < n; j++) {
+            AK->data[i + j * nK] = A->data[r + j * m];
+            negAK->data[i + j * nK] = -A->data[r + j * m];
+        }
+        rnK->data[i] = row_norms->data[r];
+    }
+    mldivide(negAK, rnK, dir);
+
+    /* No single direction leaves all nearly active faces (an implicit equality, say):
+     * not full-dimensional; a NaN residual counts as a failure. */
+    mtimes(AK, dir, AKd);
+    for (i = 0; i < nK; i++) {
+        real_T res = rnK->data[i] + AKd->data[i];
+        if (!(muDoubleScalarAbs(res) <= nnlstol)) {
+            solid = false;
+            goto done;
+        }
+    }
+
+    {
+        /* t: the longest step along d before a face that d approaches is reached
+         * (1/nnlstol when it approaches none); r: the distance to the nearest face
+         * from x0 + (t/4) d. */
+        real_T t = 1.0 / nnlstol;
+        real_T half, quarter, r;
+        mtimes(A, dir, Ad);
+        for (k = 0; k < mb; k++) {
+            if (Ad->data[k] > nnlstol) {
+                t = muDoubleScalarMin(t, slack->data[k] / Ad->data[k]);
+            }
+        }
+        half = t / 2.0;
+        quarter = half / 2.0;
+        r = t;
+        for (k = 0; k < mb; k++) {
+            if (row_norms->data[k] > nnlstol) {
+                r = muDoubleScalarMin(r, (slack->data[k] - quarter * Ad->data[k]) /
+                                             row_norms->data[k]);
+            }
+        }
+        if (r >= radius) {
+            solid = true;
+            for (i = 0; i < n; i++) {
+                x->data[i] = dir->data[i] * half + x0->data[i];
+            }
+        } else {
+            solid = polyradius_nnls(A, b, radius, x, maxiterBS, nnlstol, maxiterNNLS, row_norms,
+                                    slack);
+        }
+    }
+
+done:
+    *full_dimensional = solid;
+    tqxFree_real_T(&Ad);
+    tqxFree_real_T(&AKd);
+    tqxFree_real_T(&dir);
+    tqxFree_real_T(&rnK);
+    tqxFree_real_T(&AK);
+    tqxFree_real_T(&negAK);
+    tqxFree_real_T(&K);
+    tqxFree_real_T(&dist);
+    tqxFree_real_T(&row_norms);
+    tqxFree_real_T(&row);
+    tqxFree_real_T(&slack);
+    tqxFree_real_T(&Ax0);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}
