@@ -21,6 +21,7 @@ namespace {
 using tessel::Host;
 using th::mat_rows;
 using th::num;
+using tessel::Value;
 
 Value chars(const std::string &s) { return tessel::make_char(s); }
 
@@ -37,20 +38,42 @@ std::string slurp(const std::string &path)
     return ss.str();
 }
 
+// Host functions are called directly, as the language calls them.
+std::vector<Value> gcall(const std::string &name, int n_out, const std::vector<Value> &args)
+{
+    try {
+        return Host::instance().call(name, n_out, args);
+    } catch (const tessel::Error &e) {
+        ADD_FAILURE() << name << " raised " << e.id() << ": " << e.what();
+    }
+    return {};
+}
+
+tessel::Error gerror(const std::string &name, const std::vector<Value> &args)
+{
+    try {
+        Host::instance().call(name, 0, args);
+    } catch (const tessel::Error &e) {
+        return e;
+    }
+    ADD_FAILURE() << name << " did not raise";
+    return tessel::Error("none", "no error");
+}
+
 class Graphics : public testing::Test {
 protected:
     void SetUp() override
     {
         tessel::register_graphics_functions(Host::instance());
         tessel::register_graphics_functions(Host::instance()); // a second call changes nothing
-        th::call("clf", 0, {});
+        gcall("clf", 0, {});
     }
     void TearDown() override { tessel::clear_current_figure(); }
 
     // A triangle (0,0), (4,0), (0,2) in the colour (1, 0.5, 0); returns its handle.
     double triangle()
     {
-        auto r = th::call("patch", 1, {th::col({0, 4, 0}), th::col({0, 0, 2}), mat_rows({{1, 0.5, 0}})});
+        auto r = gcall("patch", 1, {th::col({0, 4, 0}), th::col({0, 0, 2}), mat_rows({{1, 0.5, 0}})});
         EXPECT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].cls(), tessel::ClassId::Double);
         EXPECT_EQ(r[0].numel(), 1);
@@ -72,7 +95,7 @@ TEST_F(Graphics, PatchKeepsItsOwnCopyWithDefaults)
     EXPECT_EQ(p->edge_alpha, 1.0);
 
     // Row vectors are as good as columns; each polygon gets a new handle.
-    auto r = th::call("patch", 1, {mat_rows({{1, 2}}), mat_rows({{3, 4}}), mat_rows({{0, 0, 1}})});
+    auto r = gcall("patch", 1, {mat_rows({{1, 2}}), mat_rows({{3, 4}}), mat_rows({{0, 0, 1}})});
     EXPECT_NE(r[0].scalar(), h);
     EXPECT_EQ(tessel::current_figure().polygons().size(), 2u);
 }
@@ -80,7 +103,7 @@ TEST_F(Graphics, PatchKeepsItsOwnCopyWithDefaults)
 TEST_F(Graphics, SetChangesTheNamedProperties)
 {
     double h = triangle();
-    th::call("set", 0, {num(h), chars("FaceColor"), chars("none"), chars("EdgeColor"), mat_rows({{0.5, 0.25, 0}}),
+    gcall("set", 0, {num(h), chars("FaceColor"), chars("none"), chars("EdgeColor"), mat_rows({{0.5, 0.25, 0}}),
                         chars("EdgeAlpha"), num(0.0)});
     const tessel::Polygon *p = tessel::current_figure().find(h);
     EXPECT_TRUE(p->face_none);
@@ -88,7 +111,7 @@ TEST_F(Graphics, SetChangesTheNamedProperties)
     EXPECT_EQ(p->edge_alpha, 0.0);
     EXPECT_EQ(p->face_alpha, 1.0);
 
-    th::call("set", 0, {num(h), chars("facecolor"), mat_rows({{0, 1, 0}}), chars("FaceAlpha"), num(0.25)});
+    gcall("set", 0, {num(h), chars("facecolor"), mat_rows({{0, 1, 0}}), chars("FaceAlpha"), num(0.25)});
     EXPECT_FALSE(p->face_none);
     EXPECT_EQ(p->face_colour, (tessel::Rgb{0, 1, 0}));
     EXPECT_EQ(p->face_alpha, 0.25);
@@ -134,12 +157,12 @@ TEST_F(Graphics, BadCallsRaiseAndChangeNothing)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        tessel::Error e = th::call_error(k.fn, 0, k.args);
+        tessel::Error e = gerror(k.fn, k.args);
         EXPECT_EQ(e.id(), k.id);
         EXPECT_NE(std::string(e.what()).find(k.fn), std::string::npos) << e.what();
     }
     // A bad pair after a good one leaves the object as it was.
-    th::call_error("set", 0, {num(h), chars("FaceAlpha"), num(0.5), chars("Bogus"), num(1)});
+    gerror("set", {num(h), chars("FaceAlpha"), num(0.5), chars("Bogus"), num(1)});
     const tessel::Polygon *p = tessel::current_figure().find(h);
     EXPECT_EQ(p->face_alpha, 1.0);
     EXPECT_EQ(tessel::current_figure().polygons().size(), 1u);
@@ -148,9 +171,9 @@ TEST_F(Graphics, BadCallsRaiseAndChangeNothing)
 TEST_F(Graphics, ClfClearsAndHandlesAreNotReused)
 {
     double h = triangle();
-    th::call("clf", 0, {});
+    gcall("clf", 0, {});
     EXPECT_TRUE(tessel::current_figure().polygons().empty());
-    EXPECT_EQ(th::call_error("set", 0, {num(h), chars("FaceAlpha"), num(0.5)}).id(), "Tessel:graphics:BadHandle");
+    EXPECT_EQ(gerror("set", {num(h), chars("FaceAlpha"), num(0.5)}).id(), "Tessel:graphics:BadHandle");
     EXPECT_NE(triangle(), h);
 }
 
@@ -178,28 +201,28 @@ TEST_F(Graphics, LayoutScalesAxesEquallyAndFitsTheDrawing)
 TEST_F(Graphics, DegenerateDrawingsGetAWindow)
 {
     // A single point, and coordinates too far apart to subtract.
-    th::call("patch", 1, {th::col({3, 3}), th::col({3, 3}), mat_rows({{0, 0, 0}})});
+    gcall("patch", 1, {th::col({3, 3}), th::col({3, 3}), mat_rows({{0, 0, 0}})});
     tessel::PageLayout L = tessel::layout_figure(tessel::current_figure());
     EXPECT_TRUE(std::isfinite(L.scale) && L.scale > 0.0);
     EXPECT_LT(L.x_lo, 3.0);
     EXPECT_GT(L.x_hi, 3.0);
-    th::call("clf", 0, {});
-    th::call("patch", 1, {th::col({-1e308, 1e308}), th::col({0, 1}), mat_rows({{0, 0, 0}})});
+    gcall("clf", 0, {});
+    gcall("patch", 1, {th::col({-1e308, 1e308}), th::col({0, 1}), mat_rows({{0, 0, 0}})});
     L = tessel::layout_figure(tessel::current_figure());
     EXPECT_TRUE(std::isfinite(L.scale) && L.scale > 0.0);
     EXPECT_LE(L.x_ticks.size(), 40u);
     std::string f = temp_path("huge.png");
-    th::call("print", 0, {chars(f)});
+    gcall("print", 0, {chars(f)});
     std::remove(f.c_str());
 }
 
 TEST_F(Graphics, SvgHoldsThePolygonPointsAndColours)
 {
     double h = triangle();
-    th::call("set", 0, {num(h), chars("FaceAlpha"), num(0.4), chars("EdgeColor"), mat_rows({{0.5, 0.25, 0}}),
+    gcall("set", 0, {num(h), chars("FaceAlpha"), num(0.4), chars("EdgeColor"), mat_rows({{0.5, 0.25, 0}}),
                         chars("EdgeAlpha"), num(0.4)});
     std::string f = temp_path("tri.svg");
-    th::call("print", 0, {chars(f)});
+    gcall("print", 0, {chars(f)});
     std::string svg = slurp(f);
     std::remove(f.c_str());
     ASSERT_NE(svg.find("<svg"), std::string::npos);
@@ -243,7 +266,7 @@ TEST_F(Graphics, PngHasThePageSizeAndShowsTheFill)
 {
     triangle();
     std::string f = temp_path("tri.png");
-    th::call("print", 0, {chars(f)});
+    gcall("print", 0, {chars(f)});
     cairo_surface_t *img = cairo_image_surface_create_from_png(f.c_str());
     std::remove(f.c_str());
     ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
@@ -267,9 +290,13 @@ TEST_F(Graphics, PngHasThePageSizeAndShowsTheFill)
     EXPECT_EQ(pixel(int(L.page_x(3.5)), int(L.page_y(1.8))), 0xFFFFFFu);
     int dark = 0;
     for (int py = 0; py < cairo_image_surface_get_height(img); ++py) {
-        for (int px = 0; px < cairo_image_surface_get_width(img); ++px) dark += pixel(px, py) == 0u;
+        for (int px = 0; px < cairo_image_surface_get_width(img); ++px) {
+            uint32_t v = pixel(px, py);
+            int r = int(v >> 16), g = int((v >> 8) & 0xFF), bl = int(v & 0xFF);
+            dark += r == g && g == bl && r < 160;
+        }
     }
-    EXPECT_GT(dark, 100); // the axes, ticks and labels
+    EXPECT_GT(dark, 1000); // grey or black: the axes box, ticks and labels
     cairo_surface_destroy(img);
 }
 
@@ -277,7 +304,7 @@ TEST_F(Graphics, PdfIsWritten)
 {
     triangle();
     std::string f = temp_path("tri.PDF");
-    th::call("print", 0, {chars(f)});
+    gcall("print", 0, {chars(f)});
     std::string pdf = slurp(f);
     std::remove(f.c_str());
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
@@ -286,7 +313,7 @@ TEST_F(Graphics, PdfIsWritten)
 TEST_F(Graphics, NonFinitePolygonIsLeftOutWithAWarning)
 {
     double good = triangle();
-    auto r = th::call("patch", 1, {th::col({0, INFINITY, 100}), th::col({0, 1, NAN}), mat_rows({{0, 0, 1}})});
+    auto r = gcall("patch", 1, {th::col({0, INFINITY, 100}), th::col({0, 1, NAN}), mat_rows({{0, 0, 1}})});
     double bad = r[0].scalar();
     tessel::PageLayout L = tessel::layout_figure(tessel::current_figure());
     EXPECT_EQ(L.left_out, (std::vector<std::size_t>{1}));
@@ -294,7 +321,7 @@ TEST_F(Graphics, NonFinitePolygonIsLeftOutWithAWarning)
     std::ostringstream out, err;
     Host::instance().set_streams(&out, &err);
     std::string f = temp_path("mixed.svg");
-    th::call("print", 0, {chars(f)});
+    gcall("print", 0, {chars(f)});
     Host::instance().set_streams(nullptr, nullptr);
     std::remove(f.c_str());
     std::string w = err.str();
@@ -306,14 +333,14 @@ TEST_F(Graphics, NonFinitePolygonIsLeftOutWithAWarning)
 TEST_F(Graphics, PrintErrors)
 {
     triangle();
-    EXPECT_EQ(th::call_error("print", 0, {chars(temp_path("fig.txt"))}).id(), "Tessel:graphics:UnknownFormat");
-    EXPECT_EQ(th::call_error("print", 0, {chars(temp_path("fig"))}).id(), "Tessel:graphics:UnknownFormat");
-    EXPECT_EQ(th::call_error("print", 0, {chars("/tmp.svg/")}).id(), "Tessel:graphics:UnknownFormat");
-    tessel::Error e = th::call_error("print", 0, {chars("/nonexistent-dir/fig.svg")});
+    EXPECT_EQ(gerror("print", {chars(temp_path("fig.txt"))}).id(), "Tessel:graphics:UnknownFormat");
+    EXPECT_EQ(gerror("print", {chars(temp_path("fig"))}).id(), "Tessel:graphics:UnknownFormat");
+    EXPECT_EQ(gerror("print", {chars("/tmp.svg/")}).id(), "Tessel:graphics:UnknownFormat");
+    tessel::Error e = gerror("print", {chars("/nonexistent-dir/fig.svg")});
     EXPECT_EQ(e.id(), "Tessel:graphics:CannotWrite");
     EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/fig.svg"), std::string::npos);
-    EXPECT_EQ(th::call_error("print", 0, {num(1)}).id(), "Tessel:graphics:BadPrintInput");
-    EXPECT_EQ(th::call_error("print", 0, {}).id(), "Tessel:graphics:WrongInputCount");
+    EXPECT_EQ(gerror("print", {num(1)}).id(), "Tessel:graphics:BadPrintInput");
+    EXPECT_EQ(gerror("print", {}).id(), "Tessel:graphics:WrongInputCount");
 }
 
 } // namespace

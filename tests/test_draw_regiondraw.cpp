@@ -16,9 +16,12 @@ using th::mat;
 using th::mat_rows;
 using th::num;
 
-const Value kSquareA = mat_rows({{1, 0}, {0, 1}, {-1, 0}, {0, -1}});
-const Value kOnes4 = col({1, 1, 1, 1});
-const Value kOrange = mat_rows({{1, 0.5, 0}});
+using tessel::Value;
+
+// Made on use: host values are not built before the host itself.
+Value square_A() { return mat_rows({{1, 0}, {0, 1}, {-1, 0}, {0, -1}}); }
+Value ones4() { return col({1, 1, 1, 1}); }
+Value orange() { return mat_rows({{1, 0.5, 0}}); }
 
 class RegionDraw : public testing::Test {
 protected:
@@ -42,7 +45,7 @@ protected:
 
     void expect_draw_error(const Value &A, const Value &b, const std::string &id)
     {
-        tessel::Error e = th::call_error("regiondraw", 1, {A, b, kOrange, num(0.4)});
+        tessel::Error e = th::call_error("regiondraw", 1, {A, b, orange(), num(0.4)});
         EXPECT_EQ(e.id(), id);
         EXPECT_NE(std::string(e.what()).find(tessel::message_text(id)), std::string::npos) << e.what();
         EXPECT_TRUE(tessel::current_figure().polygons().empty());
@@ -51,7 +54,7 @@ protected:
 
 TEST_F(RegionDraw, UnitSquareVerticesInAngleOrder)
 {
-    const tessel::Polygon &p = draw(kSquareA, kOnes4, kOrange, 0.4);
+    const tessel::Polygon &p = draw(square_A(), ones4(), orange(), 0.4);
     EXPECT_EQ(p.x, (std::vector<double>{1, 1, -1, -1}));
     EXPECT_EQ(p.y, (std::vector<double>{-1, 1, 1, -1}));
     EXPECT_EQ(p.face_colour, (tessel::Rgb{1, 0.5, 0}));
@@ -69,7 +72,7 @@ TEST_F(RegionDraw, RowOrderDoesNotChangeTheVertices)
     const std::vector<std::vector<double>> rhs = {{1, 1, 1, 1}, {1, 1, 1, 1}, {2, 3, 0.5, 4}};
     for (std::size_t k = 0; k < orders.size(); ++k) {
         SCOPED_TRACE(k);
-        const tessel::Polygon &p = draw(mat_rows(orders[k]), col(rhs[k]), kOrange, 0.4);
+        const tessel::Polygon &p = draw(mat_rows(orders[k]), col(rhs[k]), orange(), 0.4);
         EXPECT_EQ(p.x, (std::vector<double>{1, 1, -1, -1}));
         EXPECT_EQ(p.y, (std::vector<double>{-1, 1, 1, -1}));
     }
@@ -79,7 +82,7 @@ TEST_F(RegionDraw, TriangleWithARedundantRowAndALongerB)
 {
     // x >= 0, y >= 0, x + y <= 1, and b holding one entry more than needed.
     Value A = mat_rows({{-1, 0}, {0, -1}, {1, 1}});
-    const tessel::Polygon &p = draw(A, col({0, 0, 1, 99}), kOrange, 0.4);
+    const tessel::Polygon &p = draw(A, col({0, 0, 1, 99}), orange(), 0.4);
     // Angles: -pi/2 (row 2), pi/4 (row 3), pi (row 1).
     ASSERT_EQ(p.x.size(), 3u);
     const double xs[3] = {1, 0, 0}, ys[3] = {0, 1, 0};
@@ -97,7 +100,7 @@ TEST_F(RegionDraw, OutlineAndShadedProperties)
     };
     for (Case c : {Case{0.0, true}, Case{-0.0, true}, Case{0.4, false}}) {
         SCOPED_TRACE(c.shaded);
-        const tessel::Polygon &p = draw(kSquareA, kOnes4, kOrange, c.shaded);
+        const tessel::Polygon &p = draw(square_A(), ones4(), orange(), c.shaded);
         EXPECT_EQ(p.edge_colour, (tessel::Rgb{0.5, 0.25, 0}));
         if (c.outline) {
             EXPECT_TRUE(p.face_none);
@@ -116,9 +119,9 @@ TEST_F(RegionDraw, OutlineAndShadedProperties)
 TEST_F(RegionDraw, ShadedTheHostRejectsComesBackAsItsError)
 {
     // The polygon is drawn, then "set" refuses the transparency.
-    tessel::Error e = th::call_error("regiondraw", 1, {kSquareA, kOnes4, kOrange, num(NAN)});
+    tessel::Error e = th::call_error("regiondraw", 1, {square_A(), ones4(), orange(), num(NAN)});
     EXPECT_EQ(e.id(), "Tessel:graphics:BadPropertyValue");
-    e = th::call_error("regiondraw", 1, {kSquareA, kOnes4, mat_rows({{2, 0, 0}}), num(0)});
+    e = th::call_error("regiondraw", 1, {square_A(), ones4(), mat_rows({{2, 0, 0}}), num(0)});
     EXPECT_EQ(e.id(), "Tessel:graphics:BadPatchInput");
 }
 
@@ -156,7 +159,7 @@ TEST_F(RegionDraw, ParallelNeighboursError)
 
 TEST_F(RegionDraw, ShortBIsRefused)
 {
-    tessel::Error e = th::call_error("regiondraw", 1, {kSquareA, col({1, 1, 1}), kOrange, num(0)});
+    tessel::Error e = th::call_error("regiondraw", 1, {square_A(), col({1, 1, 1}), orange(), num(0)});
     EXPECT_EQ(e.id(), "RHC:computation:ERHCRegionDrawShortB");
     EXPECT_NE(std::string(e.what()).find("\"b\""), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("3 entries"), std::string::npos) << e.what();
@@ -172,40 +175,45 @@ TEST_F(RegionDraw, InputChecksNameTheInput)
         const char *name;
     };
     const std::vector<Case> cases = {
-        {{tessel::make_char("A"), kOnes4, kOrange, num(0)}, "\"A\""},
-        {{kSquareA, kSquareA, kOrange, num(0)}, "\"b\""},
-        {{kSquareA, kOnes4, mat_rows({{1, 0}}), num(0)}, "\"color\""},
-        {{kSquareA, kOnes4, col({1, 0, 0}), num(0)}, "\"color\""},
-        {{kSquareA, kOnes4, kOrange, col({0, 0})}, "\"shaded\""},
+        {{tessel::make_char("A"), ones4(), orange(), num(0)}, "\"A\""},
+        {{square_A(), square_A(), orange(), num(0)}, "\"b\""},
+        {{square_A(), ones4(), mat_rows({{1, 0}}), num(0)}, "\"color\""},
+        {{square_A(), ones4(), col({1, 0, 0}), num(0)}, "\"color\""},
+        {{square_A(), ones4(), orange(), col({0, 0})}, "\"shaded\""},
     };
     for (const Case &c : cases) {
         tessel::Error e = th::call_error("regiondraw", 1, c.args);
         EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.id() << ": " << e.what();
     }
-    EXPECT_EQ(th::call_error("regiondraw", 1, {kSquareA, kOnes4, kOrange}).id(), "TQRT:runTime:WrongNumberOfInputs");
-    EXPECT_EQ(th::call_error("regiondraw", 2, {kSquareA, kOnes4, kOrange, num(0)}).id(),
+    EXPECT_EQ(th::call_error("regiondraw", 1, {square_A(), ones4(), orange()}).id(), "TQRT:runTime:WrongNumberOfInputs");
+    EXPECT_EQ(th::call_error("regiondraw", 2, {square_A(), ones4(), orange(), num(0)}).id(),
               "TQRT:runTime:TooManyOutputArguments");
 }
 
 TEST_F(RegionDraw, NonFiniteBGivesNonFiniteVerticesAndNoError)
 {
-    const tessel::Polygon &p = draw(kSquareA, col({INFINITY, 1, 1, 1}), kOrange, 0.4);
-    EXPECT_EQ(p.x[0], INFINITY);
-    EXPECT_EQ(p.x[1], INFINITY);
+    const tessel::Polygon &p = draw(square_A(), col({INFINITY, 1, 1, 1}), orange(), 0.4);
+    // The vertices on the line x = Inf are not finite (the solve may give NaN there);
+    // the others stay exact.
+    ASSERT_EQ(p.x.size(), 4u);
+    EXPECT_FALSE(std::isfinite(p.x[0]));
+    EXPECT_FALSE(std::isfinite(p.x[1]));
+    EXPECT_EQ(p.x[2], -1.0);
     EXPECT_EQ(p.y[2], 1.0);
-    EXPECT_FALSE(p.finite());
+    EXPECT_EQ(p.x[3], -1.0);
+    EXPECT_EQ(p.y[3], -1.0);
 }
 
 TEST_F(RegionDraw, ZeroOutputsStillReturnTheHandle)
 {
-    auto r = th::call("regiondraw", 0, {kSquareA, kOnes4, kOrange, num(0)});
+    auto r = th::call("regiondraw", 0, {square_A(), ones4(), orange(), num(0)});
     ASSERT_EQ(r.size(), 1u);
     EXPECT_NE(tessel::current_figure().find(r[0].scalar()), nullptr);
 }
 
 TEST_F(RegionDraw, EveryFailedAllocationUnwindsCleanly)
 {
-    th::expect_clean_unwinding("regiondraw", 1, {kSquareA, kOnes4, kOrange, num(0.4)});
+    th::expect_clean_unwinding("regiondraw", 1, {square_A(), ones4(), orange(), num(0.4)});
 }
 
 TEST(RegionDrawEps, SpacingOfDoubles)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -239,10 +240,11 @@ std::vector<Value> fn_clf(int, const std::vector<Value> &args)
 
 // ---- layout ----
 
-// A round tick step (1, 2 or 5 times a power of ten) giving about six ticks.
-double tick_step(double span)
+// A round tick step (1, 2 or 5 times a power of ten) giving about six ticks over a
+// range of the given half-width.
+double tick_step(double half)
 {
-    double raw = span / 6.0;
+    double raw = half / 3.0;
     double mag = std::pow(10.0, std::floor(std::log10(raw)));
     double f = raw / mag;
     double m = f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0;
@@ -252,7 +254,7 @@ double tick_step(double span)
 std::vector<double> ticks(double lo, double hi)
 {
     std::vector<double> t;
-    double step = tick_step(hi - lo);
+    double step = tick_step(hi / 2.0 - lo / 2.0);
     if (!(step > 0.0) || !std::isfinite(step)) return t;
     double k0 = std::ceil(lo / step - 1e-9);
     double k1 = std::floor(hi / step + 1e-9);
@@ -291,20 +293,22 @@ void centre_half(double lo, double hi, double &centre, double &half)
 
 } // namespace
 
-double PageLayout::page_x(double x) const { return box_left + (x - x_lo) * scale; }
-double PageLayout::page_y(double y) const { return box_bottom - (y - y_lo) * scale; }
-double PageLayout::data_x(double px) const { return x_lo + (px - box_left) / scale; }
-double PageLayout::data_y(double py) const { return y_lo + (box_bottom - py) / scale; }
+// Measured from the centre, so that no difference of two coordinates overflows.
+double PageLayout::page_x(double x) const { return (box_left + box_right) / 2.0 + (x - x_centre) * scale; }
+double PageLayout::page_y(double y) const { return (box_top + box_bottom) / 2.0 - (y - y_centre) * scale; }
+double PageLayout::data_x(double px) const { return x_centre + (px - (box_left + box_right) / 2.0) / scale; }
+double PageLayout::data_y(double py) const { return y_centre - (py - (box_top + box_bottom) / 2.0) / scale; }
 
 PageLayout layout_figure(const Figure &fig, double width, double height)
 {
     PageLayout L;
     L.width = width;
     L.height = height;
-    L.box_left = 70.0;
-    L.box_top = 20.0;
-    L.box_right = width - 20.0;
-    L.box_bottom = height - 40.0;
+    // On half pixels, so that the one-pixel frame is crisp in a PNG.
+    L.box_left = 70.5;
+    L.box_top = 20.5;
+    L.box_right = width - 19.5;
+    L.box_bottom = height - 39.5;
 
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
     const auto &polys = fig.polygons();
@@ -331,15 +335,17 @@ PageLayout layout_figure(const Figure &fig, double width, double height)
         double h = std::max({std::abs(cx), std::abs(cy)}) * 0.1;
         hx = hy = h > 0.0 ? h : 1.0;
     }
-    hx *= 1.05; // a margin around the drawing
-    hy *= 1.05;
+    hx = std::min(hx * 1.05, DBL_MAX); // a margin around the drawing
+    hy = std::min(hy * 1.05, DBL_MAX);
     double bw = L.box_right - L.box_left;
     double bh = L.box_bottom - L.box_top;
-    double sx = hx > 0.0 ? bw / (2.0 * hx) : INFINITY;
-    double sy = hy > 0.0 ? bh / (2.0 * hy) : INFINITY;
+    double sx = hx > 0.0 ? bw / 2.0 / hx : INFINITY;
+    double sy = hy > 0.0 ? bh / 2.0 / hy : INFINITY;
     L.scale = std::min(sx, sy);
-    double vis_hx = bw / (2.0 * L.scale);
-    double vis_hy = bh / (2.0 * L.scale);
+    double vis_hx = bw / 2.0 / L.scale;
+    double vis_hy = bh / 2.0 / L.scale;
+    L.x_centre = cx;
+    L.y_centre = cy;
     L.x_lo = cx - vis_hx;
     L.x_hi = cx + vis_hx;
     L.y_lo = cy - vis_hy;

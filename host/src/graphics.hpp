@@ -52,6 +52,7 @@ struct PageLayout {
     double width = 0.0, height = 0.0;                   // page size (pixels or points)
     double box_left = 0.0, box_top = 0.0, box_right = 0.0, box_bottom = 0.0; // plot box
     double x_lo = 0.0, x_hi = 0.0, y_lo = 0.0, y_hi = 0.0; // data range the box shows
+    double x_centre = 0.0, y_centre = 0.0;             // data point at the box centre
     double scale = 1.0;
     std::vector<double> x_ticks, y_ticks;
     std::vector<std::size_t> left_out; // polygons (0-based) with non-finite vertices

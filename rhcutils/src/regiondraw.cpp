@@ -5,7 +5,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "mldivide2.h"
+#include "mldivide_two_rows.h"
 #include "norm_row.h"
 #include "sort_with_index.h"
 
@@ -136,7 +136,8 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     tqxArray_real_T *normal_angles = NULL; /* then the singular values of each pair */
     tqxArray_int32_T *perm = NULL;
     tqxArray_real_T *cyclic_order = NULL;
-    tqxArray_real_T *row = NULL; /* the row being normalised, then the solved vertex */
+    tqxArray_real_T *row = NULL; /* the row being normalised */
+    tqxArray_real_T *z = NULL;   /* the solved vertex */
     tqxArray_real_T *M = NULL;
     tsxArray *message_handle = NULL;
     tsxArray *h = NULL;
@@ -168,6 +169,7 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     tqxInit_real_T(&cyclic_order, 1, true);
     tqxInit_real_T(&row, 2, true);
     tqxInit_real_T(&M, 2, true);
+    tqxInit_real_T(&z, 1, true);
 
     /* Unit normals and their angles in (-pi, pi]. */
     unit_normals->size[0] = n;
@@ -214,7 +216,6 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     for (k = 0; k < n; k++) {
         int32_t i1 = (int32_t)cyclic_order->data[k] - 1;
         int32_t i2 = (int32_t)cyclic_order->data[k + 1] - 1;
-        real_T pair[2];
         M->data[0] = A->data[i1];
         M->data[1] = A->data[i2];
         M->data[2] = A->data[i1 + n];
@@ -223,11 +224,9 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
             tsxArray *txt = catalogue_text(ID_ERROR4, &message_handle, &site_message4, &site_getstring4);
             c_error(char_row(ID_ERROR4), tqrtAlias(txt), &site_error);
         }
-        pair[0] = b->data[i1];
-        pair[1] = b->data[i2];
-        mldivide2(M, pair, row);
-        unit_normals->data[k] = row->data[0];
-        unit_normals->data[k + n] = row->data[1];
+        mldivide_two_rows(M, b->data[i1], b->data[i2], z);
+        unit_normals->data[k] = z->data[0];
+        unit_normals->data[k + n] = z->data[1];
     }
 
     X->size[0] = n;
@@ -236,6 +235,7 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     tqxEnsureCapacity(Y, 0, (int32_t)sizeof(real_T));
     memcpy(X->data, unit_normals->data, sizeof(real_T) * (size_t)n);
     memcpy(Y->data, unit_normals->data + n, sizeof(real_T) * (size_t)n);
+    tqxFree_real_T(&z);
     tqxFree_real_T(&M);
     tqxFree_real_T(&row);
     tqxFree_real_T(&cyclic_order);
