@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -448,8 +449,19 @@ void draw_figure(cairo_t *cr, const Figure &fig, const PageLayout &L)
 
 enum class Format { Svg, Png, Pdf };
 
+// cairo keeps font faces and patterns in caches for the life of the process; this
+// releases them at exit, after the last drawing, so leak checkers see a clean exit.
+struct CairoCaches {
+    ~CairoCaches()
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
 std::string render(const Figure &fig, const PageLayout &L, Format f)
 {
+    static CairoCaches caches;
     std::string bytes;
     SurfacePtr surface;
     switch (f) {
