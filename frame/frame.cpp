@@ -3,7 +3,12 @@
 
 #include <string.h>
 
-extern "C" tqrt_context run_time_context;
+/* Each deliverable defines its own run_time_context (TQX_DEFINE_ENTRY); this weak one
+ * serves programs that link the frame to run internal routines directly. */
+extern "C" {
+__attribute__((weak)) tqrt_context run_time_context = {true,  false, 0, NULL, "internal", NULL,
+                                                       false, {0, 0, 0, 0}, NULL};
+}
 
 extern "C" void *create_root_tls(void)
 {

@@ -3,11 +3,6 @@
 
 #include "frame.h"
 
-// The test executable links the frame to unit-test internal routines; this is the
-// context its root state is made from.
-extern "C" {
-tqrt_context run_time_context = {true, false, 0, nullptr, "tests", nullptr, false, {0, 0, 0, 0}, nullptr};
-}
 
 namespace th {
 
@@ -64,17 +59,18 @@ tessel::Error call_error(const std::string &name, int n_out, const std::vector<V
 void expect_clean_unwinding(const std::string &name, int n_out, const std::vector<Value> &args)
 {
     tessel::Host &h = tessel::Host::instance();
-    for (int64_t n = 1; n < 100000; ++n) {
+    for (int64_t n = 1; n < 1000000; ++n) {
         h.fail_allocation_at(n);
-        bool raised = false;
+        std::string id = "none";
         try {
             h.call_plugin(name, n_out, args);
         } catch (const tessel::Error &e) {
-            raised = true;
-            EXPECT_EQ(e.id(), "TQRT:runTime:OutOfMemory") << "at allocation " << n;
+            id = e.id();
         }
         expect_clean(name + " failing allocation " + std::to_string(n));
-        if (!raised) break;
+        // Fewer allocations than n: the call ran to its end (or its own error).
+        if (h.last_stats().allocations < n) break;
+        EXPECT_EQ(id, "TQRT:runTime:OutOfMemory") << "at allocation " << n;
     }
     h.fail_allocation_at(0);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "frame.h"
 #include "harness.hpp"
@@ -261,6 +262,56 @@ TEST(DynamicArray, OversizedRequestsRaiseOutOfMemory)
             EXPECT_EQ(e.id(), "TQRT:runTime:OutOfMemory");
         }
         EXPECT_EQ(tessel::Host::instance().last_stats().blocks_left, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrameHostFunctions, ErrorRaisedByNameUnwindsTheCall)
+{
+    std::vector<Value> args = good_args();
+    args[2] = th::num(std::nan(""));
+    tessel::Error e = th::call_error("tqxecho", 3, args);
+    EXPECT_EQ(e.id(), "TQRT:runTime:IntegerOverflow");
+    EXPECT_EQ(std::string(e.what()), tessel::message_text("TQRT:runTime:IntegerOverflow"));
+    th::expect_clean_unwinding("tqxecho", 3, args);
+}
+
+TEST(FrameHostFunctions, MessageFprintfWaitbar)
+{
+    tessel::Host &h = tessel::Host::instance();
+    std::ostringstream out, err;
+    h.set_streams(&out, &err);
+    Value msg = h.call("message", 1, {tessel::make_char("TQRT:runTime:OutOfMemory")})[0];
+    Value txt = h.call("getString", 1, {msg})[0];
+    EXPECT_EQ(txt.text(), tessel::message_text("TQRT:runTime:OutOfMemory"));
+    h.call("fprintf", 0, {tessel::make_char("%s\\n"), txt});
+    h.call("fprintf", 0, {tessel::make_char("%d of %g%%\\n"), th::num(3), th::num(0.5)});
+    EXPECT_EQ(out.str(), txt.text() + "\n3 of 0.5%\n");
+    h.call("waitbar", 0, {th::num(0.5)});
+    h.call("waitbar", 0, {th::num(1.0)});
+    EXPECT_NE(err.str().find("50%"), std::string::npos);
+    EXPECT_NE(err.str().find("100%\n"), std::string::npos);
+    h.set_streams(nullptr, nullptr);
+    struct Bad { const char *fn; std::vector<Value> args; };
+    for (const Bad &b : {Bad{"message", {th::num(1)}}, Bad{"message", {tessel::make_char("No:such:id")}},
+                         Bad{"getString", {th::num(1)}}, Bad{"waitbar", {tessel::make_char("x")}},
+                         Bad{"fprintf", {}}}) {
+        try {
+            h.call(b.fn, 0, b.args);
+            ADD_FAILURE() << b.fn << " accepted a bad argument";
+        } catch (const tessel::Error &e) {
+            EXPECT_EQ(e.id(), "Tessel:host:WrongArgument") << b.fn;
+        }
+    }
+    try {
+        h.call("error", 0, {tessel::make_char("My:own:id"), tessel::make_char("my text")});
+        ADD_FAILURE();
+    } catch (const tessel::Error &e) {
+        EXPECT_EQ(e.id(), "My:own:id");
+        EXPECT_STREQ(e.what(), "my text");
     }
 }
 

@@ -22,7 +22,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 build="$1"; shift
+# With TESSEL_QUIET=1 the configure and build output is shown only when they fail.
+run() {
+  if [ "${TESSEL_QUIET:-0}" = 1 ]; then
+    local log; log=$(mktemp)
+    if ! "$@" >"$log" 2>&1; then cat "$log" >&2; rm -f "$log"; exit 1; fi
+    rm -f "$log"
+  else
+    "$@" >&2
+  fi
+}
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja "$@" >&2
+  run cmake -S "$root" -B "$build" -G Ninja "$@"
 fi
-cmake --build "$build" >&2
+run cmake --build "$build"

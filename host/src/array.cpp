@@ -24,13 +24,46 @@ void unlink(BlockHeader *h)
 }
 } // namespace
 
+// Small blocks (up to kSmallMax bytes, in steps of 16) are kept on free lists, so that
+// the temporaries a routine makes on every pass cost a few instructions each.
+constexpr size_t kSmallMax = 1024;
+constexpr size_t kClasses = kSmallMax / 16;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeepPerClass = 0; // let the sanitizer see every block's own life
+#else
+constexpr size_t kKeepPerClass = 256;
+#endif
+struct FreeLists {
+    std::vector<BlockHeader *> lists[kClasses + 1];
+    ~FreeLists()
+    {
+        for (auto &l : lists)
+            for (BlockHeader *h : l) std::free(h);
+    }
+};
+FreeLists &free_lists()
+{
+    static FreeLists f;
+    return f;
+}
+
 void *block_alloc(size_t bytes, bool zero, bool tracked)
 {
     CallState &cs = call_state();
     if (bytes > (size_t{1} << 40)) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
-    void *raw = zero ? std::calloc(1, sizeof(BlockHeader) + bytes) : std::malloc(sizeof(BlockHeader) + bytes);
-    if (raw == nullptr) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
-    auto *h = static_cast<BlockHeader *>(raw);
+    const size_t cls = bytes <= kSmallMax ? (bytes + 15) / 16 + (bytes == 0 ? 1 : 0) : 0;
+    BlockHeader *h = nullptr;
+    if (cls != 0 && !free_lists().lists[cls].empty()) {
+        h = free_lists().lists[cls].back();
+        free_lists().lists[cls].pop_back();
+        if (zero) std::memset(h + 1, 0, cls * 16);
+    } else {
+        const size_t cap = cls != 0 ? cls * 16 : bytes;
+        void *raw = zero ? std::calloc(1, sizeof(BlockHeader) + cap) : std::malloc(sizeof(BlockHeader) + cap);
+        if (raw == nullptr) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
+        h = static_cast<BlockHeader *>(raw);
+    }
+    h->size_class = static_cast<uint16_t>(cls);
     h->bytes = bytes;
     h->magic = kMagic;
     h->tracked = 0;
@@ -71,6 +104,13 @@ void block_free(void *p)
     if (h->magic != kMagic) raise_error(Error("TQRT:runTime:BadBlock", message_text("TQRT:runTime:BadBlock")));
     block_untrack(p);
     h->magic = kFreed;
+    if (h->size_class != 0) {
+        auto &l = free_lists().lists[h->size_class];
+        if (l.size() < kKeepPerClass) {
+            l.push_back(h);
+            return;
+        }
+    }
     std::free(h);
 }
 
@@ -89,11 +129,34 @@ size_t elem_size(ClassId c)
     }
 }
 
+// Array objects are reused, like small blocks.
+std::vector<tsxArray *> &array_pool()
+{
+    static auto *pool = new std::vector<tsxArray *>;
+    return *pool;
+}
+
+void release_array_object(tsxArray *a)
+{
+    if (array_pool().size() >= kKeepPerClass) {
+        delete a;
+        return;
+    }
+    a->data = nullptr;
+    a->fields.clear();
+    a->elems.clear();
+    a->refs = 1;
+    a->temp = a->returned = false;
+    a->temp_prev = a->temp_next = a->parent = nullptr;
+    array_pool().push_back(a);
+}
+
 tsxArray *new_array(ClassId c, int64_t rows, int64_t cols, bool zero_data)
 {
     CallState &cs = call_state();
     if (cs.active) count_allocation();
-    auto *a = new tsxArray;
+    tsxArray *a = array_pool().empty() ? new tsxArray : array_pool().back();
+    if (!array_pool().empty()) array_pool().pop_back();
     a->cls = c;
     a->rows = rows;
     a->cols = cols;
@@ -104,7 +167,7 @@ tsxArray *new_array(ClassId c, int64_t rows, int64_t cols, bool zero_data)
         try {
             a->data = block_alloc(static_cast<size_t>(n) * elem_size(c), zero_data, false);
         } catch (...) {
-            delete a;
+            release_array_object(a);
             throw;
         }
     }
@@ -137,7 +200,7 @@ void free_array(tsxArray *a)
         }
     }
     block_free(a->data);
-    delete a;
+    release_array_object(a);
 }
 
 void add_ref(tsxArray *a)

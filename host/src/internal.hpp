@@ -19,7 +19,8 @@ struct BlockHeader {
     BlockHeader *next;
     size_t bytes;
     uint32_t magic;
-    uint32_t tracked;
+    uint16_t tracked;
+    uint16_t size_class; // 1.. for small blocks kept on a free list, 0 for large ones
 };
 static_assert(sizeof(BlockHeader) % 16 == 0, "keeps the payload 16-byte aligned");
 
@@ -73,6 +74,7 @@ struct RootState {
 
 // The plug-in call in progress.
 struct CallState {
+    CallState();
     bool active = false;
     bool unwinding = false;
     RootState *root = nullptr;
@@ -88,9 +90,12 @@ struct CallState {
     // caller's inputs), by array: given back when the call ends.
     std::vector<std::pair<tsxArray *, int>> borrowed;
     void (*atexit_routine)(void) = nullptr;
+    std::vector<tsxArray *> dispose; // scratch for end_call
 };
 
-CallState &call_state();
+// The one call state (the host runs one plug-in call at a time).
+extern CallState g_call_state;
+inline CallState &call_state() { return g_call_state; }
 // Counts an allocation against fail_at; raises OutOfMemory when it is the one to fail.
 void count_allocation();
 RootState *new_root_state();

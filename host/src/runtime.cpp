@@ -8,16 +8,13 @@
 
 namespace tessel::detail {
 
-CallState &call_state()
+CallState::CallState()
 {
-    static CallState cs = [] {
-        CallState s;
-        s.blocks.prev = s.blocks.next = &s.blocks;
-        s.temps.temp_prev = s.temps.temp_next = &s.temps;
-        return s;
-    }();
-    return cs;
+    blocks.prev = blocks.next = &blocks;
+    temps.temp_prev = temps.temp_next = &temps;
 }
+
+CallState g_call_state;
 
 void count_allocation()
 {
@@ -110,7 +107,8 @@ CallStats end_call(tsxArray **returned, int n_returned, bool raised)
     }
     // Temporaries: the returned pass to the caller, the others are disposed of.
     // Either way one reference is the call's own; any beyond it was left behind.
-    std::vector<tsxArray *> dispose;
+    std::vector<tsxArray *> &dispose = cs.dispose;
+    dispose.clear();
     for (tsxArray *a = cs.temps.temp_next; a != &cs.temps;) {
         tsxArray *next = a->temp_next;
         if (!raised) st.refs_left += a->refs - 1;
@@ -136,7 +134,8 @@ CallStats end_call(tsxArray **returned, int n_returned, bool raised)
         h->prev->next = h->next;
         h->next->prev = h->prev;
         ++st.blocks_left;
-        std::free(h);
+        h->tracked = 0;
+        block_free(h + 1);
     }
     cs.live_blocks = 0;
     if (cs.root != nullptr) {

@@ -1,0 +1,22 @@
+// The cost of one host call of a plug-in on tiny inputs: the frame and the host only.
+#include <benchmark/benchmark.h>
+
+#include "tessel/host.hpp"
+
+static void BM_HostCallTiny(benchmark::State &state)
+{
+    tessel::Host &h = tessel::Host::instance();
+    std::vector<tessel::Value> args = {tessel::make_double(1, 1, {1}), tessel::make_column({2}),
+                                       tessel::make_scalar(3), tessel::make_row({1, 2, 3})};
+    const int n_out = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<tessel::Value> r = h.call_plugin("tqxecho", n_out, args);
+        benchmark::DoNotOptimize(r.data());
+    }
+    const tessel::CallStats &st = h.last_stats();
+    state.counters["blocks_per_call"] = static_cast<double>(st.blocks_allocated);
+    state.counters["bytes_per_call"] = static_cast<double>(st.bytes_allocated);
+}
+BENCHMARK(BM_HostCallTiny)->Arg(1)->Arg(3);
+
+BENCHMARK_MAIN();
