@@ -44,6 +44,8 @@ const Entry kEntries[] = {
 
 
     // ---- polyhedra II ----
+    {"RHC:computation:ERHCRegionShadowBadIndex",
+     "Input \"{1}\" must list coordinates to eliminate as whole numbers from 1 to {4}, the column count of A; its entry {2} is {3}."},
     {"RHC:computation:ERHCRegionShadowWarning",
      "The projection has many inequalities; eliminating coordinates may take long and give many redundant rows."},
 

@@ -1,0 +1,313 @@
+/* regionshadow: projection of {x : A x <= b} by eliminating the coordinates in I one at a
+ * time, after an emptiness pre-test; unique of the coordinate list; the growth warning. */
+#include "regionshadow.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "check_polyhedron.h"
+#include "one_projection.h"
+#include "regionvoid.h"
+#include "sort.h"
+
+/* Rows above which eliminating is likely to grow the system badly. */
+#define SHADOW_WARN_ROWS 25
+
+/* Spacing of doubles at h >= 0. */
+static real_T eps_at(real_T h)
+{
+    int e;
+    if (muDoubleScalarIsInf(h) || muDoubleScalarIsNaN(h)) {
+        return txGetNaN();
+    }
+    if (h <= 2.2250738585072014e-308) {
+        return 4.9406564584124654e-324;
+    }
+    (void)frexp(h, &e);
+    return ldexp(1.0, e - 53);
+}
+
+/* Stable bottom-up merge of perm over the runs [lo, mid) and [mid, hi): the left entry
+ * goes first unless the right value is smaller, and every NaN goes after the numbers. */
+static void unique_merge(const real_T *v, int32_t *perm, int32_t *work, int32_t lo, int32_t mid,
+                         int32_t hi)
+{
+    int32_t p = lo, r = mid, o = lo;
+    while (p < mid && r < hi) {
+        real_T left = v[perm[p]];
+        real_T right = v[perm[r]];
+        if (right >= left || muDoubleScalarIsNaN(right)) {
+            work[o++] = perm[p++];
+        } else {
+            work[o++] = perm[r++];
+        }
+    }
+    while (p < mid) {
+        work[o++] = perm[p++];
+    }
+    while (r < hi) {
+        work[o++] = perm[r++];
+    }
+    for (o = lo; o < hi; o++) {
+        perm[o] = work[o];
+    }
+}
+
+extern "C" void unique(tqxArray_real_T *I)
+{
+    tqxArray_int32_T *perm = NULL, *work = NULL;
+    tqxArray_real_T *y = NULL;
+    int32_t na = tqx_numel(I->size, I->ndims);
+    int32_t k, width, nMInf = 0, nNaN = 0, nInf = 0, out = 0, end;
+
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    TQX_INIT(&perm, 1);
+    perm->size[0] = na;
+    TQX_ENSURE(perm, 0, int32_t);
+    TQX_INIT(&work, 1);
+    work->size[0] = na;
+    TQX_ENSURE(work, 0, int32_t);
+    tqxInit_real_T(&y, 1, true);
+    y->size[0] = na;
+    TQX_ENSURE(y, 0, real_T);
+    for (k = 0; k < na; k++) {
+        perm->data[k] = k;
+    }
+    /* Pairs first, then runs of 2, 4, 8, ... merged pairwise from the left. */
+    for (width = 1; width < na; width *= 2) {
+        for (k = 0; k + width < na; k += 2 * width) {
+            int32_t hi = (na - k > 2 * width) ? k + 2 * width : na;
+            unique_merge(I->data, perm->data, work->data, k, k + width, hi);
+        }
+    }
+    for (k = 0; k < na; k++) {
+        y->data[k] = I->data[perm->data[k]];
+    }
+
+    while (nMInf < na && muDoubleScalarIsInf(y->data[nMInf]) && y->data[nMInf] < 0.0) {
+        nMInf++;
+    }
+    while (nNaN < na - nMInf && muDoubleScalarIsNaN(y->data[na - 1 - nNaN])) {
+        nNaN++;
+    }
+    while (nInf < na - nMInf - nNaN && muDoubleScalarIsInf(y->data[na - 1 - nNaN - nInf]) &&
+           y->data[na - 1 - nNaN - nInf] > 0.0) {
+        nInf++;
+    }
+
+    /* The output is never longer than the input, so I's block holds it. */
+    if (nMInf > 0) {
+        I->data[out++] = y->data[0];
+    }
+    end = na - nNaN - nInf;
+    k = nMInf;
+    while (k < end) {
+        real_T x = y->data[k];
+        real_T tol = eps_at(muDoubleScalarAbs(x / 2.0));
+        I->data[out++] = x;
+        k++;
+        while (k < end && muDoubleScalarAbs(x - y->data[k]) < tol) {
+            k++;
+        }
+    }
+    if (nInf > 0) {
+        I->data[out++] = y->data[end];
+    }
+    for (k = na - nNaN; k < na; k++) {
+        I->data[out++] = y->data[k];
+    }
+    I->size[0] = out;
+    for (k = 1; k < I->ndims; k++) {
+        I->size[k] = 1;
+    }
+    TQX_ENSURE(I, na, real_T);
+
+    TQX_FREE(&y);
+    TQX_FREE(&work);
+    TQX_FREE(&perm);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}
+
+/* Shortest decimal text of v that reads back to v. */
+static void number_text(real_T v, char *buf, size_t len)
+{
+    int p;
+    if (muDoubleScalarIsNaN(v)) {
+        snprintf(buf, len, "NaN");
+        return;
+    }
+    if (muDoubleScalarIsInf(v)) {
+        snprintf(buf, len, v < 0.0 ? "-Inf" : "Inf");
+        return;
+    }
+    for (p = 1; p <= 17; p++) {
+        snprintf(buf, len, "%.*g", p, v);
+        if (strtod(buf, NULL) == v) {
+            return;
+        }
+    }
+}
+
+/* Every entry of I must be a whole number in 1..n: the coordinates of A. */
+static void check_coordinates(const tqxArray_real_T *I, int32_t n)
+{
+    int32_t na = tqx_numel(I->size, I->ndims);
+    int32_t k;
+    char text[40];
+    for (k = 0; k < na; k++) {
+        real_T v = I->data[k];
+        if (!(v >= 1.0 && v <= (real_T)n && muDoubleScalarFloor(v) == v)) {
+            number_text(v, text, sizeof(text));
+            tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionShadowBadIndex", 9,
+                               TQRT_ARG_CHAR, 1, "I", TQRT_ARG_INT32, k + 1, TQRT_ARG_CHAR,
+                               (int32_t)strlen(text), text, TQRT_ARG_INT32, n);
+        }
+    }
+}
+
+/* Releases the host value in a holder (the destructor of a registered holder). */
+static void release_holder(void *address)
+{
+    tsxArray **h = (tsxArray **)address;
+    if (*h != NULL) {
+        tqrtDestroyArray(h);
+        *h = NULL;
+    }
+}
+
+/* A new 1-by-len char row holding text (no terminator), in *holder. */
+static void char_row(tsxArray **holder, const char *text, int32_t len)
+{
+    int32_t dims[2];
+    tsxArray *row;
+    dims[0] = 1;
+    dims[1] = len;
+    row = tqrtCreateCharArray(2, dims);
+    tqrtInitCharArrayKv2(root_tls, len, row, text);
+    tqrtAssign(holder, row);
+}
+
+/* Prints the catalogue text of the growth warning: "message", "getString", "fprintf". */
+static void issue_warning(tsxArray **msg)
+{
+    static const call_site site_message = {38, 15, "regionshadow", "rhcutils\\src\\regionshadow"};
+    static const call_site site_getstring = {39, 24, "regionshadow", "rhcutils\\src\\regionshadow"};
+    static const call_site site_fprintf = {39, 9, "regionshadow", "rhcutils\\src\\regionshadow"};
+    static const char id[] = "RHC:computation:ERHCRegionShadowWarning";
+    /* Percent, s, backslash, n: the host's fprintf turns the escape into a line end. */
+    static const char fmt[4] = {'%', 's', '\\', 'n'};
+    tsxArray *idrow = NULL, *fmtrow = NULL, *txt = NULL;
+    tsxArray *out[1] = {NULL};
+    tsxArray *in[2];
+
+    /* Each holder is released by an unwinding error until a call consumes it. */
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&idrow, &release_holder);
+    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&fmtrow, &release_holder);
+    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&txt, &release_holder);
+    char_row(&idrow, id, (int32_t)(sizeof(id) - 1));
+    in[0] = idrow;
+    idrow = NULL; /* consumed by the call */
+    tqrtAssign(msg, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "message", true, &site_message));
+
+    char_row(&fmtrow, fmt, 4);
+    in[0] = tqrtAlias(*msg);
+    out[0] = NULL;
+    tqrtAssign(&txt, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "getString", true,
+                                       &site_getstring));
+    in[0] = fmtrow;
+    in[1] = txt;
+    fmtrow = NULL;
+    txt = NULL;
+    (void)tqrtCallTesselKv1(root_tls, 0, NULL, 2, in, "fprintf", true, &site_fprintf);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}
+
+extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_real_T *I,
+                             tqxArray_real_T *A_proj, tqxArray_real_T *b_proj, real_T *is_empty)
+{
+    tqxArray_real_T *A1 = NULL, *b1 = NULL;
+    tsxArray *msg = NULL;
+    boolean_T warned = false;
+    int32_t m, n, N, i, j, old;
+    real_T nx;
+
+    check_polyhedron(A, b);
+    m = A->size[0];
+    n = A->size[1];
+    check_coordinates(I, n);
+
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&msg, &release_holder);
+    nx = (real_T)n;
+    if (regionvoid(A, b, 1e-6, 1000.0)) {
+        real_T nan = txGetNaN();
+        old = tqx_numel(A_proj->size, A_proj->ndims);
+        A_proj->size[0] = 1;
+        A_proj->size[1] = n;
+        TQX_ENSURE(A_proj, old, real_T);
+        for (j = 0; j < n; j++) {
+            A_proj->data[j] = nan;
+        }
+        old = b_proj->size[0];
+        b_proj->size[0] = 1;
+        TQX_ENSURE(b_proj, old, real_T);
+        b_proj->data[0] = nan;
+        *is_empty = 1.0;
+        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+        return;
+    }
+    *is_empty = 0.0;
+    old = tqx_numel(A_proj->size, A_proj->ndims);
+    A_proj->size[0] = m;
+    A_proj->size[1] = n;
+    TQX_ENSURE(A_proj, old, real_T);
+    if (m * n > 0) {
+        memcpy(A_proj->data, A->data, sizeof(real_T) * (size_t)(m * n));
+    }
+    old = b_proj->size[0];
+    b_proj->size[0] = m;
+    TQX_ENSURE(b_proj, old, real_T);
+    if (m > 0) {
+        memcpy(b_proj->data, b->data, sizeof(real_T) * (size_t)m);
+    }
+
+    unique(I);
+    sort(I);
+    N = tqx_numel(I->size, I->ndims);
+    tqxInit_real_T(&A1, 2, true);
+    tqxInit_real_T(&b1, 1, true);
+    for (i = 0; i < N; i++) {
+        int32_t rows = A_proj->size[0];
+        int32_t cols = A_proj->size[1];
+        if (b_proj->size[0] > SHADOW_WARN_ROWS && !warned) {
+            warned = true;
+            issue_warning(&msg);
+        }
+        old = tqx_numel(A1->size, A1->ndims);
+        A1->size[0] = rows;
+        A1->size[1] = cols;
+        TQX_ENSURE(A1, old, real_T);
+        if (rows * cols > 0) {
+            memcpy(A1->data, A_proj->data, sizeof(real_T) * (size_t)(rows * cols));
+        }
+        old = b1->size[0];
+        b1->size[0] = b_proj->size[0];
+        TQX_ENSURE(b1, old, real_T);
+        if (b1->size[0] > 0) {
+            memcpy(b1->data, b_proj->data, sizeof(real_T) * (size_t)b1->size[0]);
+        }
+        one_projection(A1, b1, I->data[i], nx, A_proj, b_proj);
+        /* Later coordinates move one column left. */
+        for (j = i + 1; j < N; j++) {
+            I->data[j] = I->data[j] - 1.0;
+        }
+        nx = nx - 1.0;
+    }
+    TQX_FREE(&b1);
+    TQX_FREE(&A1);
+    release_holder(&msg);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}
