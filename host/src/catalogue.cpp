@@ -55,6 +55,22 @@ const Entry kEntries[] = {
     {"RHC:computation:ERHCRegionDrawError3", "Only polyhedra in two dimensions can be drawn: A must have two columns."},
     {"RHC:computation:ERHCRegionDrawError4",
      "Two neighbouring inequalities of the polyhedron to draw are parallel; it cannot be drawn as a polygon."},
+    {"RHC:computation:ERHCRegionDrawShortB",
+     "Input \"b\" has {1} entries but A has {2} rows: b needs one entry for each row of A."},
+    {"Tessel:graphics:WrongInputCount", "{1} takes {2}."},
+    {"Tessel:graphics:BadPatchInput", "patch: {1} must be {2}; it is a {3}."},
+    {"Tessel:graphics:BadHandle", "set: {1} is not the handle of a graphics object in the current figure."},
+    {"Tessel:graphics:BadPropertyName", "set: a property name must be a char row; got a {1}."},
+    {"Tessel:graphics:UnknownProperty",
+     "set: graphics objects have no property \"{1}\"; the properties are FaceColor, FaceAlpha, EdgeColor and EdgeAlpha."},
+    {"Tessel:graphics:BadPropertyValue", "set: {1} must be {2}."},
+    {"Tessel:graphics:BadPrintInput", "print: the file name must be a non-empty char row; got a {1}."},
+    {"Tessel:graphics:UnknownFormat",
+     "print: cannot tell the format of \"{1}\"; the file name must end in .svg, .png or .pdf."},
+    {"Tessel:graphics:CannotWrite", "print: cannot write \"{1}\": {2}."},
+    {"Tessel:graphics:RenderFailed", "print: drawing the figure failed: {1}."},
+    {"Tessel:graphics:NonFiniteVertices",
+     "polygon {1} has infinite or NaN vertices; it is left out of the drawing and of the axis fit."},
 
 
     // ---- language ----

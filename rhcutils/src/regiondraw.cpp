@@ -1,0 +1,283 @@
+/* regiondraw: the polygon of a 2-D polyhedron {x : A x <= b}, drawn through the host. */
+#include "regiondraw.h"
+
+#include <lapacke.h>
+#include <math.h>
+#include <string.h>
+
+#include "mldivide_two_rows.h"
+#include "norm_row.h"
+#include "sort_with_index.h"
+
+#define SOURCE_PATH "rhcutils/src/regiondraw"
+
+static const char ID_ERROR2[] = "RHC:computation:ERHCRegionDrawError2";
+static const char ID_ERROR3[] = "RHC:computation:ERHCRegionDrawError3";
+static const char ID_ERROR4[] = "RHC:computation:ERHCRegionDrawError4";
+
+/* Where each call into the interpreter is made. */
+static const call_site site_message2 = {35, 11, "regiondraw", SOURCE_PATH};
+static const call_site site_getstring2 = {36, 17, "regiondraw", SOURCE_PATH};
+static const call_site site_message3 = {47, 11, "regiondraw", SOURCE_PATH};
+static const call_site site_getstring3 = {48, 17, "regiondraw", SOURCE_PATH};
+static const call_site site_message4 = {73, 15, "regiondraw", SOURCE_PATH};
+static const call_site site_getstring4 = {74, 21, "regiondraw", SOURCE_PATH};
+static const call_site site_patch = {79, 3, "regiondraw", SOURCE_PATH};
+static const call_site site_set_outline = {82, 5, "regiondraw", SOURCE_PATH};
+static const call_site site_set_shaded = {84, 5, "regiondraw", SOURCE_PATH};
+static const call_site site_error = {20, 5, "error", "host/src/error"};
+
+/* A new host char row holding text (no terminator). */
+static tsxArray *char_row(const char *text)
+{
+    tsxArray *row = NULL;
+    int32_t len = (int32_t)strlen(text);
+    int32_t ext[2] = {1, len};
+    tqrtAssign(&row, tqrtCreateCharArray(2, ext));
+    tqrtInitCharArrayKv2(root_tls, len, row, text);
+    return row;
+}
+
+/* A new host double array of the given extents holding values. */
+static tsxArray *double_array(int32_t ndims, const int32_t *ext, const real_T *values, int32_t n)
+{
+    tsxArray *a = NULL;
+    tqrtAssign(&a, tqrtCreateNumericArray(ndims, ext, TQRT_CLASS_DOUBLE, 0));
+    if (n > 0) {
+        memcpy(txGetPr(a), values, sizeof(real_T) * (size_t)n);
+    }
+    return a;
+}
+
+static tsxArray *double_scalar(real_T v)
+{
+    tsxArray *a = NULL;
+    tqrtAssign(&a, tqrtCreateDoubleScalar(v));
+    return a;
+}
+
+extern "C" void c_error(tsxArray *identifier, tsxArray *text, const call_site *site)
+{
+    tsxArray *in[2] = {identifier, text};
+    tqrtCallTesselKv1(root_tls, 0, NULL, 2, in, "error", true, site);
+}
+
+extern "C" void raise_draw_error2(tsxArray *text)
+{
+    c_error(char_row(ID_ERROR2), tqrtAlias(text), &site_error);
+    tqrtDestroyArray(&text);
+}
+
+extern "C" void raise_draw_error3(tsxArray *text)
+{
+    c_error(char_row(ID_ERROR3), tqrtAlias(text), &site_error);
+    tqrtDestroyArray(&text);
+}
+
+/* "message"(id) into *message_handle, then "getString" of it: the catalogue text. */
+static tsxArray *catalogue_text(const char *id, tsxArray **message_handle, const call_site *at_message,
+                                const call_site *at_getstring)
+{
+    tsxArray *out[1] = {NULL};
+    tsxArray *in[1];
+    tsxArray *txt = NULL;
+    in[0] = char_row(id);
+    tqrtAssign(message_handle, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "message", true, at_message));
+    in[0] = tqrtAlias(*message_handle);
+    out[0] = NULL;
+    tqrtAssign(&txt, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "getString", true, at_getstring));
+    return txt;
+}
+
+extern "C" real_T regiondraw_eps(real_T a)
+{
+    int e;
+    if (muDoubleScalarIsInf(a) || muDoubleScalarIsNaN(a)) {
+        return txGetNaN();
+    }
+    if (a <= 2.2250738585072014e-308) {
+        return 4.9406564584124654e-324;
+    }
+    (void)frexp(a, &e);
+    return ldexp(1.0, e - 53);
+}
+
+/* Numerical rank test of the 2x2 pair matrix M (column-major): both singular values
+ * above 2 eps(s1). A NaN anywhere fails it. */
+static boolean_T pair_is_regular(const real_T *M, tqxArray_real_T *s)
+{
+    real_T copy[4];
+    real_T superb[1];
+    real_T tol;
+    lapack_int info;
+    int32_t r = 0;
+    int32_t j;
+    memcpy(copy, M, sizeof copy);
+    info = LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'N', 'N', 2, 2, copy, 2, s->data, NULL, 1, NULL, 1, superb);
+    if (info < 0) {
+        s->data[0] = txGetNaN();
+        s->data[1] = txGetNaN();
+    }
+    tol = regiondraw_eps(muDoubleScalarAbs(s->data[0])) * 2.0;
+    for (j = 0; j < 2; j++) {
+        if (s->data[j] > tol) {
+            r++;
+        } else {
+            break;
+        }
+    }
+    return r >= 2;
+}
+
+extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const real_T *color, real_T shaded)
+{
+    tqxArray_real_T *X = NULL, *Y = NULL;
+    tqxArray_real_T *unit_normals = NULL; /* then the vertices */
+    tqxArray_real_T *normal_angles = NULL; /* then the singular values of each pair */
+    tqxArray_int32_T *perm = NULL;
+    tqxArray_real_T *cyclic_order = NULL;
+    tqxArray_real_T *row = NULL; /* the row being normalised */
+    tqxArray_real_T *z = NULL;   /* the solved vertex */
+    tqxArray_real_T *M = NULL;
+    tsxArray *message_handle = NULL;
+    tsxArray *h = NULL;
+    tsxArray *out[1] = {NULL};
+    tsxArray *in[7];
+    real_T edge[3];
+    int32_t n = A->size[0];
+    int32_t i, k;
+    int32_t ext[2];
+
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    if (n < 1) {
+        raise_draw_error2(catalogue_text(ID_ERROR2, &message_handle, &site_message2, &site_getstring2));
+    }
+    if (A->size[1] != 2) {
+        raise_draw_error3(catalogue_text(ID_ERROR3, &message_handle, &site_message3, &site_getstring3));
+    }
+    /* The vertices read b at every row number of A. */
+    if (b->size[0] < n) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionDrawShortB", 4, TQRT_ARG_INT32, b->size[0],
+                           TQRT_ARG_INT32, n);
+    }
+
+    tqxInit_real_T(&X, 1, true);
+    tqxInit_real_T(&Y, 1, true);
+    tqxInit_real_T(&unit_normals, 2, true);
+    tqxInit_real_T(&normal_angles, 1, true);
+    TQX_INIT(&perm, 1);
+    tqxInit_real_T(&cyclic_order, 1, true);
+    tqxInit_real_T(&row, 2, true);
+    tqxInit_real_T(&M, 2, true);
+    tqxInit_real_T(&z, 1, true);
+
+    /* Unit normals and their angles in (-pi, pi]. */
+    unit_normals->size[0] = n;
+    unit_normals->size[1] = 2;
+    tqxEnsureCapacity(unit_normals, 0, (int32_t)sizeof(real_T));
+    row->size[0] = 1;
+    row->size[1] = 2;
+    tqxEnsureCapacity(row, 0, (int32_t)sizeof(real_T));
+    normal_angles->size[0] = n;
+    tqxEnsureCapacity(normal_angles, 0, (int32_t)sizeof(real_T));
+    for (i = 0; i < n; i++) {
+        real_T d;
+        row->data[0] = A->data[i];
+        row->data[1] = A->data[i + n];
+        d = norm_row(row);
+        unit_normals->data[i] = A->data[i] / d;
+        unit_normals->data[i + n] = A->data[i + n] / d;
+    }
+    for (i = 0; i < n; i++) {
+        normal_angles->data[i] = muDoubleScalarAtan2(unit_normals->data[i + n], unit_normals->data[i]);
+    }
+
+    /* Rows in angle order, closed into a cycle. */
+    sort_with_index(normal_angles, perm);
+    cyclic_order->size[0] = n + 1;
+    tqxEnsureCapacity(cyclic_order, 0, (int32_t)sizeof(real_T));
+    for (k = 0; k < n; k++) {
+        cyclic_order->data[k] = (real_T)perm->data[k];
+    }
+    cyclic_order->data[n] = cyclic_order->data[0];
+
+    /* The vertices, in the record of the unit normals. */
+    for (k = 0; k < 2 * n; k++) {
+        unit_normals->data[k] = 0.0;
+    }
+    {
+        int32_t old = normal_angles->size[0];
+        normal_angles->size[0] = 2;
+        tqxEnsureCapacity(normal_angles, old, (int32_t)sizeof(real_T));
+    }
+    M->size[0] = 2;
+    M->size[1] = 2;
+    tqxEnsureCapacity(M, 0, (int32_t)sizeof(real_T));
+    for (k = 0; k < n; k++) {
+        int32_t i1 = (int32_t)cyclic_order->data[k] - 1;
+        int32_t i2 = (int32_t)cyclic_order->data[k + 1] - 1;
+        M->data[0] = A->data[i1];
+        M->data[1] = A->data[i2];
+        M->data[2] = A->data[i1 + n];
+        M->data[3] = A->data[i2 + n];
+        if (!pair_is_regular(M->data, normal_angles)) {
+            tsxArray *txt = catalogue_text(ID_ERROR4, &message_handle, &site_message4, &site_getstring4);
+            c_error(char_row(ID_ERROR4), tqrtAlias(txt), &site_error);
+        }
+        mldivide_two_rows(M, b->data[i1], b->data[i2], z);
+        unit_normals->data[k] = z->data[0];
+        unit_normals->data[k + n] = z->data[1];
+    }
+
+    X->size[0] = n;
+    tqxEnsureCapacity(X, 0, (int32_t)sizeof(real_T));
+    Y->size[0] = n;
+    tqxEnsureCapacity(Y, 0, (int32_t)sizeof(real_T));
+    memcpy(X->data, unit_normals->data, sizeof(real_T) * (size_t)n);
+    memcpy(Y->data, unit_normals->data + n, sizeof(real_T) * (size_t)n);
+    tqxFree_real_T(&z);
+    tqxFree_real_T(&M);
+    tqxFree_real_T(&row);
+    tqxFree_real_T(&cyclic_order);
+    TQX_FREE(&perm);
+    tqxFree_real_T(&normal_angles);
+    tqxFree_real_T(&unit_normals);
+
+    /* h = patch(X, Y, colour); the call consumes its three inputs. */
+    ext[0] = n;
+    in[0] = double_array(1, ext, X->data, n);
+    in[1] = double_array(1, ext, Y->data, n);
+    ext[0] = 1;
+    ext[1] = 3;
+    in[2] = double_array(2, ext, color, 3);
+    tqrtAssign(&h, tqrtCallTesselKv1(root_tls, 1, out, 3, in, "patch", true, &site_patch));
+
+    /* Edges in half the colour; an outline when shaded is 0 (or -0). */
+    for (k = 0; k < 3; k++) {
+        edge[k] = 0.5 * color[k];
+    }
+    in[0] = tqrtAlias(h);
+    if (shaded == 0.0) {
+        in[1] = char_row("FaceColor");
+        in[2] = char_row("none");
+        in[3] = char_row("EdgeColor");
+        in[4] = double_array(2, ext, edge, 3);
+        in[5] = char_row("EdgeAlpha");
+        in[6] = double_scalar(0.0);
+        tqrtCallTesselKv1(root_tls, 0, NULL, 7, in, "set", true, &site_set_outline);
+    } else {
+        in[1] = char_row("FaceAlpha");
+        in[2] = double_scalar(shaded);
+        in[3] = char_row("EdgeColor");
+        in[4] = double_array(2, ext, edge, 3);
+        in[5] = char_row("EdgeAlpha");
+        in[6] = double_scalar(shaded);
+        tqrtCallTesselKv1(root_tls, 0, NULL, 7, in, "set", true, &site_set_shaded);
+    }
+
+    tqrtDestroyArray(&message_handle);
+    tqxFree_real_T(&Y);
+    tqxFree_real_T(&X);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+    return h;
+}
