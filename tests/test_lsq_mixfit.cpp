@@ -11,6 +11,7 @@ using tessel::Value;
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 struct Fit {
     std::vector<double> x, y;
@@ -97,6 +98,20 @@ TEST(LsqMixfit, NonFiniteDataEndsTheCall)
     ASSERT_EQ(f.x.size(), 2u);
     EXPECT_TRUE(std::isnan(f.x[0]));
     EXPECT_EQ(f.iter, 1);
+}
+
+TEST(LsqMixfit, UnboundedRunThatCyclesStillEnds)
+{
+    // A negative tolerance keeps the active set cycling; with no iteration limit
+    // (NaN or Inf) the solver stops after its fixed budget of solves.
+    for (double maxiter : {kNaN, kInf}) {
+        std::vector<Value> r = th::call("mixfit", 3,
+                                        {th::mat_rows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}),
+                                         th::mat_rows({{1, 0}, {0, 1}, {-1, 0}, {0, -1}}),
+                                         th::col({-1, -1, -1, -1}), th::num(maxiter), th::num(-1)});
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[2].scalar(), 100000.0);
+    }
 }
 
 TEST(LsqMixfit, SizeMismatchNamesTheInputs)

@@ -20,10 +20,7 @@
 #include "lang_lexer.hpp"
 #include "tessel/host.hpp"
 
-#if __has_include("graphics.hpp")
 #include "graphics.hpp"
-#define TESSEL_HAS_GRAPHICS 1
-#endif
 
 namespace {
 
@@ -57,9 +54,7 @@ int main(int argc, char **argv)
 {
     tessel::Host &host = tessel::Host::instance();
     tessel::register_language_functions(host);
-#ifdef TESSEL_HAS_GRAPHICS
     tessel::register_graphics_functions(host);
-#endif
 
     tessel::Interpreter interp;
     const std::string first = argc > 1 ? argv[1] : "";

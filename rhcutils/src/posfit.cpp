@@ -10,6 +10,9 @@
 
 #define TQ_EPS 2.220446049250313E-16
 #define STEP_START 100000000.0
+/* An unbounded run (maxiter Inf or NaN) still ends after this many solves, so that an
+ * active set that cycles (a negative tolerance can make it) cannot hang the caller. */
+#define UNBOUNDED_SOLVES 100000.0
 
 /* Resizes a column record to n entries (contents undefined until written). */
 static void resize_column(tqxArray_real_T *v, int32_t n)
@@ -118,7 +121,8 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
                 }
             }
         }
-        if (nP == n || wmin > -nnlstol || count >= maxiter) {
+        if (nP == n || wmin > -nnlstol || count >= maxiter ||
+            ((muDoubleScalarIsNaN(maxiter) || muDoubleScalarIsInf(maxiter)) && count >= UNBOUNDED_SOLVES)) {
             break;
         }
         P->data[nP] = t + 1;
