@@ -52,6 +52,9 @@ void api_protect(const tsxArray **inputs, int32_t k);
 void api_emit_array(tqxArray_real_T *X, tsxArray **slot);
 void api_emit_double(real_T v, tsxArray **slot);
 void api_emit_logical(boolean_T v, tsxArray **slot);
+/* A new host 1-by-len char row holding text (no terminator); len < 0 takes the text up
+ * to its terminator. The caller owns the reference. */
+tsxArray *tqx_char_row(const char *text, int32_t len);
 /* Frees wrappers pp[count-1] .. pp[0] without freeing their blocks. */
 void api_release(tqxArray_real_T **pp[], int32_t count);
 

@@ -102,3 +102,15 @@ extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t
     X->capacity = (int32_t)cap;
     X->owns_data = true;
 }
+
+extern "C" void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols)
+{
+    int32_t old = tqx_numel(X->size, X->ndims);
+    if (X->ndims > 1) {
+        X->size[0] = rows;
+        X->size[1] = cols;
+    } else {
+        X->size[0] = rows * cols;
+    }
+    tqxEnsureCapacity(X, old, (int32_t)sizeof(real_T));
+}

@@ -71,6 +71,11 @@ void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size)
 #define TQX_FREE(pp) tqxFree_real_T((tqxArray_real_T **)(void *)(pp))
 #define TQX_ENSURE(X, old, T) tqxEnsureCapacity((tqxArray_real_T *)(void *)(X), (old), (int32_t)sizeof(T))
 
+/* Sets the extents of a double record (rows, and cols when it has two extents; a
+ * one-extent record gets rows * cols) and grows its block to hold them. Elements keep
+ * their linear positions; new positions are zero when the block grew. */
+void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols);
+
 /* Element count: the product of the extents. */
 int32_t tqx_numel(const int32_t *size, int32_t ndims);
 

@@ -5,20 +5,12 @@
 
 #include "xgesvd.h"
 
-static void resize2(tqxArray_real_T *M, int32_t rows, int32_t cols)
-{
-    int32_t old = M->size[0] * M->size[1];
-    M->size[0] = rows;
-    M->size[1] = cols;
-    TQX_ENSURE(M, old, real_T);
-}
-
 /* C becomes a copy of A (same extents). */
 static void copy_matrix(const tqxArray_real_T *A, tqxArray_real_T *C)
 {
     int32_t i;
     int32_t numel = A->size[0] * A->size[1];
-    resize2(C, A->size[0], A->size[1]);
+    tqx_resize(C, A->size[0], A->size[1]);
     for (i = 0; i < numel; i++) {
         C->data[i] = A->data[i];
     }
@@ -40,8 +32,8 @@ extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_
     tqxInit_real_T(&Vt, 2, true);
     tqxInit_real_T(&s, 1, true);
     copy_matrix(A, work);
-    resize2(U, m, ns);
-    resize2(Vt, ns, n);
+    tqx_resize(U, m, ns);
+    tqx_resize(Vt, ns, n);
     s->size[0] = ns;
     TQX_ENSURE(s, 0, real_T);
     if (m > 0 && n > 0) {
@@ -61,7 +53,7 @@ extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_
         }
     }
     if (info <= 0) {
-        resize2(V, n, ns);
+        tqx_resize(V, n, ns);
         for (j = 0; j < ns; j++) {
             for (i = 0; i < n; i++) {
                 V->data[i + j * n] = Vt->data[j + i * ns];
@@ -72,7 +64,7 @@ extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_
         copy_matrix(A, work);
         xgesvd(work, U, s, V, &info);
     }
-    resize2(S, ns, ns);
+    tqx_resize(S, ns, ns);
     for (j = 0; j < ns; j++) {
         for (i = 0; i < ns; i++) {
             S->data[i + j * ns] = i == j ? s->data[i] : 0.0;

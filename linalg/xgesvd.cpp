@@ -3,15 +3,6 @@
 
 #include <lapacke.h>
 
-/* M (rows-by-cols) becomes an owned record of that shape, contents undefined. */
-static void resize2(tqxArray_real_T *M, int32_t rows, int32_t cols)
-{
-    int32_t old = M->size[0] * M->size[1];
-    M->size[0] = rows;
-    M->size[1] = cols;
-    TQX_ENSURE(M, old, real_T);
-}
-
 extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *s,
                        tqxArray_real_T *V, int32_t *info)
 {
@@ -24,8 +15,8 @@ extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     tqxInit_real_T(&Vt, 2, true);
     tqxInit_real_T(&superb, 1, true);
-    resize2(U, m, ns);
-    resize2(Vt, ns, n);
+    tqx_resize(U, m, ns);
+    tqx_resize(Vt, ns, n);
     old = s->size[0];
     s->size[0] = ns;
     TQX_ENSURE(s, old, real_T);
@@ -36,7 +27,7 @@ extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *
         *info = (int32_t)LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'S', 'S', m, n, A->data, m, s->data,
                                         U->data, m, Vt->data, ns, superb->data);
     }
-    resize2(V, n, ns);
+    tqx_resize(V, n, ns);
     for (j = 0; j < ns; j++) {
         for (i = 0; i < n; i++) {
             V->data[i + j * n] = Vt->data[j + i * ns];

@@ -6,6 +6,7 @@
 
 #include "../host/src/graphics.hpp"
 #include "harness.hpp"
+#include "eps.h"
 #include "regiondraw.h"
 
 namespace {
@@ -227,9 +228,9 @@ TEST(RegionDrawEps, SpacingOfDoubles)
         {0.0, std::ldexp(1.0, -1074)},     {std::ldexp(1.0, -1022), std::ldexp(1.0, -1074)},
         {std::ldexp(1.0, -1021), std::ldexp(1.0, -1073)}, {1e300, std::ldexp(1.0, 997 - 53)},
     };
-    for (const Case &c : cases) EXPECT_EQ(regiondraw_eps(c.a), c.e) << c.a;
-    EXPECT_TRUE(std::isnan(regiondraw_eps(INFINITY)));
-    EXPECT_TRUE(std::isnan(regiondraw_eps(NAN)));
+    for (const Case &c : cases) EXPECT_EQ(eps(c.a), c.e) << c.a;
+    EXPECT_TRUE(std::isnan(eps(INFINITY)));
+    EXPECT_TRUE(std::isnan(eps(NAN)));
 }
 
 } // namespace

@@ -114,7 +114,7 @@ std::string format_text(const std::string &fmt, const std::vector<Value> &args)
         while (j < f.size() && std::string("-+ #0123456789.").find(f[j]) != std::string::npos) ++j;
         if (j >= f.size()) break;
         const char conv = f[j];
-        const std::string spec = f.substr(i, j - i + 1);
+        const std::string conversion = f.substr(i, j - i + 1);
         i = j;
         if (conv == '%') {
             out += '%';
@@ -125,12 +125,12 @@ std::string format_text(const std::string &fmt, const std::vector<Value> &args)
         char buf[512];
         if (conv == 's') {
             std::string s = v.cls() == ClassId::Char ? v.text() : std::to_string(v.scalar());
-            std::snprintf(buf, sizeof buf, spec.c_str(), s.c_str());
+            std::snprintf(buf, sizeof buf, conversion.c_str(), s.c_str());
         } else if (conv == 'd' || conv == 'i') {
-            std::snprintf(buf, sizeof buf, (spec.substr(0, spec.size() - 1) + "lld").c_str(),
+            std::snprintf(buf, sizeof buf, (conversion.substr(0, conversion.size() - 1) + "lld").c_str(),
                           static_cast<long long>(v.scalar()));
         } else if (conv == 'f' || conv == 'g' || conv == 'e') {
-            std::snprintf(buf, sizeof buf, spec.c_str(), v.scalar());
+            std::snprintf(buf, sizeof buf, conversion.c_str(), v.scalar());
         } else {
             continue;
         }

@@ -14,14 +14,6 @@
  * active set that cycles (a negative tolerance can make it) cannot hang the caller. */
 #define UNBOUNDED_SOLVES 100000.0
 
-/* Resizes a column record to n entries (contents undefined until written). */
-static void resize_column(tqxArray_real_T *v, int32_t n)
-{
-    int32_t old = v->size[0];
-    v->size[0] = n;
-    TQX_ENSURE(v, old, real_T);
-}
-
 /* Ap becomes the m-by-nP matrix of the listed columns A(:, P(1..nP)). */
 static void listed_columns(const tqxArray_real_T *A, const int32_t *P, int32_t nP,
                            tqxArray_real_T *Ap)
@@ -64,8 +56,8 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
                            TQRT_ARG_INT32, b->size[0], TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
     }
     if (n == 0) {
-        resize_column(x, 0);
-        resize_column(w, 0);
+        tqx_resize(x, 0, 1);
+        tqx_resize(w, 0, 1);
         *iter = 0.0;
         return;
     }
@@ -81,8 +73,8 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     tqxInit_real_T(&g, 1, true);
 
     /* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one). */
-    resize_column(x, n);
-    resize_column(z, n);
+    tqx_resize(x, n, 1);
+    tqx_resize(z, n, 1);
     for (i = 0; i < n; i++) {
         x->data[i] = m > 0 ? 0.0 * A->data[i * m] : 0.0;
         z->data[i] = x->data[i];
@@ -96,7 +88,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         }
     }
     mtimes(At, b, Atb);
-    resize_column(w, n);
+    tqx_resize(w, n, 1);
     for (i = 0; i < n; i++) {
         w->data[i] = -Atb->data[i];
     }
@@ -188,7 +180,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         }
         /* Gradient A'*(A(:,P)*z(P)) - A'*b. */
         listed_columns(A, P->data, nP, Ap);
-        resize_column(zP, nP);
+        tqx_resize(zP, nP, 1);
         for (k = 0; k < nP; k++) {
             zP->data[k] = z->data[P->data[k] - 1];
         }

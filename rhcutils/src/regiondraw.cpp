@@ -1,6 +1,9 @@
 /* regiondraw: the polygon of a 2-D polyhedron {x : A x <= b}, drawn through the host. */
 #include "regiondraw.h"
 
+#include "eps.h"
+#include "frame.h"
+
 #include <lapacke.h>
 #include <math.h>
 #include <string.h>
@@ -26,17 +29,6 @@ static const call_site site_patch = {79, 3, "regiondraw", SOURCE_PATH};
 static const call_site site_set_outline = {82, 5, "regiondraw", SOURCE_PATH};
 static const call_site site_set_shaded = {84, 5, "regiondraw", SOURCE_PATH};
 static const call_site site_error = {20, 5, "error", "host/src/error"};
-
-/* A new host char row holding text (no terminator). */
-static tsxArray *char_row(const char *text)
-{
-    tsxArray *row = NULL;
-    int32_t len = (int32_t)strlen(text);
-    int32_t ext[2] = {1, len};
-    tqrtAssign(&row, tqrtCreateCharArray(2, ext));
-    tqrtInitCharArrayKv2(root_tls, len, row, text);
-    return row;
-}
 
 /* A new host double array of the given extents holding values. */
 static tsxArray *double_array(int32_t ndims, const int32_t *ext, const real_T *values, int32_t n)
@@ -64,13 +56,13 @@ extern "C" void c_error(tsxArray *identifier, tsxArray *text, const call_site *s
 
 extern "C" void raise_draw_error2(tsxArray *text)
 {
-    c_error(char_row(ID_ERROR2), tqrtAlias(text), &site_error);
+    c_error(tqx_char_row(ID_ERROR2, -1), tqrtAlias(text), &site_error);
     tqrtDestroyArray(&text);
 }
 
 extern "C" void raise_draw_error3(tsxArray *text)
 {
-    c_error(char_row(ID_ERROR3), tqrtAlias(text), &site_error);
+    c_error(tqx_char_row(ID_ERROR3, -1), tqrtAlias(text), &site_error);
     tqrtDestroyArray(&text);
 }
 
@@ -81,25 +73,12 @@ static tsxArray *catalogue_text(const char *id, tsxArray **message_handle, const
     tsxArray *out[1] = {NULL};
     tsxArray *in[1];
     tsxArray *txt = NULL;
-    in[0] = char_row(id);
+    in[0] = tqx_char_row(id, -1);
     tqrtAssign(message_handle, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "message", true, at_message));
     in[0] = tqrtAlias(*message_handle);
     out[0] = NULL;
     tqrtAssign(&txt, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "getString", true, at_getstring));
     return txt;
-}
-
-extern "C" real_T regiondraw_eps(real_T a)
-{
-    int e;
-    if (muDoubleScalarIsInf(a) || muDoubleScalarIsNaN(a)) {
-        return txGetNaN();
-    }
-    if (a <= 2.2250738585072014e-308) {
-        return 4.9406564584124654e-324;
-    }
-    (void)frexp(a, &e);
-    return ldexp(1.0, e - 53);
 }
 
 /* Numerical rank test of the 2x2 pair matrix M (column-major): both singular values
@@ -118,7 +97,7 @@ static boolean_T pair_is_regular(const real_T *M, tqxArray_real_T *s)
         s->data[0] = txGetNaN();
         s->data[1] = txGetNaN();
     }
-    tol = regiondraw_eps(muDoubleScalarAbs(s->data[0])) * 2.0;
+    tol = eps(muDoubleScalarAbs(s->data[0])) * 2.0;
     for (j = 0; j < 2; j++) {
         if (s->data[j] > tol) {
             r++;
@@ -222,7 +201,7 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
         M->data[3] = A->data[i2 + n];
         if (!pair_is_regular(M->data, normal_angles)) {
             tsxArray *txt = catalogue_text(ID_ERROR4, &message_handle, &site_message4, &site_getstring4);
-            c_error(char_row(ID_ERROR4), tqrtAlias(txt), &site_error);
+            c_error(tqx_char_row(ID_ERROR4, -1), tqrtAlias(txt), &site_error);
         }
         mldivide_two_rows(M, b->data[i1], b->data[i2], z);
         unit_normals->data[k] = z->data[0];
@@ -258,19 +237,19 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     }
     in[0] = tqrtAlias(h);
     if (shaded == 0.0) {
-        in[1] = char_row("FaceColor");
-        in[2] = char_row("none");
-        in[3] = char_row("EdgeColor");
+        in[1] = tqx_char_row("FaceColor", -1);
+        in[2] = tqx_char_row("none", -1);
+        in[3] = tqx_char_row("EdgeColor", -1);
         in[4] = double_array(2, ext, edge, 3);
-        in[5] = char_row("EdgeAlpha");
+        in[5] = tqx_char_row("EdgeAlpha", -1);
         in[6] = double_scalar(0.0);
         tqrtCallTesselKv1(root_tls, 0, NULL, 7, in, "set", true, &site_set_outline);
     } else {
-        in[1] = char_row("FaceAlpha");
+        in[1] = tqx_char_row("FaceAlpha", -1);
         in[2] = double_scalar(shaded);
-        in[3] = char_row("EdgeColor");
+        in[3] = tqx_char_row("EdgeColor", -1);
         in[4] = double_array(2, ext, edge, 3);
-        in[5] = char_row("EdgeAlpha");
+        in[5] = tqx_char_row("EdgeAlpha", -1);
         in[6] = double_scalar(shaded);
         tqrtCallTesselKv1(root_tls, 0, NULL, 7, in, "set", true, &site_set_shaded);
     }

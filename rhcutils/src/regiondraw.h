@@ -23,9 +23,6 @@ void c_error(tsxArray *identifier, tsxArray *text, const call_site *site);
 void raise_draw_error2(tsxArray *text);
 void raise_draw_error3(tsxArray *text);
 
-/* The spacing of doubles at a >= 0: NaN for a non-finite a, 2^-1074 up to the
- * smallest normal double, else 2^(e-53) with a = f 2^e, 0.5 <= f < 1. */
-real_T regiondraw_eps(real_T a);
 #ifdef __cplusplus
 }
 #endif

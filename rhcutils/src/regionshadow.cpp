@@ -2,6 +2,9 @@
  * time, after an emptiness pre-test; unique of the coordinate list; the growth warning. */
 #include "regionshadow.h"
 
+#include "eps.h"
+#include "frame.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,20 +17,6 @@
 
 /* Rows above which eliminating is likely to grow the system badly. */
 #define SHADOW_WARN_ROWS 25
-
-/* Spacing of doubles at h >= 0. */
-static real_T eps_at(real_T h)
-{
-    int e;
-    if (muDoubleScalarIsInf(h) || muDoubleScalarIsNaN(h)) {
-        return txGetNaN();
-    }
-    if (h <= 2.2250738585072014e-308) {
-        return 4.9406564584124654e-324;
-    }
-    (void)frexp(h, &e);
-    return ldexp(1.0, e - 53);
-}
 
 /* Stable bottom-up merge of perm over the runs [lo, mid) and [mid, hi): the left entry
  * goes first unless the right value is smaller, and every NaN goes after the numbers. */
@@ -105,7 +94,7 @@ extern "C" void unique(tqxArray_real_T *I)
     k = nMInf;
     while (k < end) {
         real_T x = y->data[k];
-        real_T tol = eps_at(muDoubleScalarAbs(x / 2.0));
+        real_T tol = eps(muDoubleScalarAbs(x / 2.0));
         I->data[out++] = x;
         k++;
         while (k < end && muDoubleScalarAbs(x - y->data[k]) < tol) {
@@ -177,18 +166,6 @@ static void release_holder(void *address)
     }
 }
 
-/* A new 1-by-len char row holding text (no terminator), in *holder. */
-static void char_row(tsxArray **holder, const char *text, int32_t len)
-{
-    int32_t dims[2];
-    tsxArray *row;
-    dims[0] = 1;
-    dims[1] = len;
-    row = tqrtCreateCharArray(2, dims);
-    tqrtInitCharArrayKv2(root_tls, len, row, text);
-    tqrtAssign(holder, row);
-}
-
 /* Prints the catalogue text of the growth warning: "message", "getString", "fprintf". */
 static void issue_warning(tsxArray **msg)
 {
@@ -207,12 +184,12 @@ static void issue_warning(tsxArray **msg)
     tqrtPushHeapReferenceStackKv1(root_tls, (void *)&idrow, &release_holder);
     tqrtPushHeapReferenceStackKv1(root_tls, (void *)&fmtrow, &release_holder);
     tqrtPushHeapReferenceStackKv1(root_tls, (void *)&txt, &release_holder);
-    char_row(&idrow, id, (int32_t)(sizeof(id) - 1));
+    tqrtAssign(&idrow, tqx_char_row(id, (int32_t)(sizeof(id) - 1)));
     in[0] = idrow;
     idrow = NULL; /* consumed by the call */
     tqrtAssign(msg, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "message", true, &site_message));
 
-    char_row(&fmtrow, fmt, 4);
+    tqrtAssign(&fmtrow, tqx_char_row(fmt, 4));
     in[0] = tqrtAlias(*msg);
     out[0] = NULL;
     tqrtAssign(&txt, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "getString", true,
