@@ -41,11 +41,10 @@ struct FreeLists {
             for (BlockHeader *h : l) std::free(h);
     }
 };
-FreeLists &free_lists()
-{
-    static FreeLists f;
-    return f;
-}
+// A plain global, built when the library loads: it outlives the Host, whose
+// destruction (plug-ins unloading at exit) still frees blocks.
+FreeLists g_free_lists;
+inline FreeLists &free_lists() { return g_free_lists; }
 
 void *block_alloc(size_t bytes, bool zero, bool tracked)
 {
