@@ -1,4 +1,5 @@
-// The cost of one host call of a plug-in on tiny inputs: the frame and the host only.
+// The cost of one host call of a plug-in that returns at once: the frame and the host
+// only. posfit with no columns reads its inputs and hands back empty results.
 #include <benchmark/benchmark.h>
 
 #include "tessel/host.hpp"
@@ -6,11 +7,11 @@
 static void BM_HostCallTiny(benchmark::State &state)
 {
     tessel::Host &h = tessel::Host::instance();
-    std::vector<tessel::Value> args = {tessel::make_double(1, 1, {1}), tessel::make_column({2}),
-                                       tessel::make_scalar(3), tessel::make_row({1, 2, 3})};
+    std::vector<tessel::Value> args = {tessel::make_double(1, 0), tessel::make_column({1}),
+                                       tessel::make_scalar(100), tessel::make_scalar(1e-9)};
     const int n_out = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::vector<tessel::Value> r = h.call_plugin("tqxecho", n_out, args);
+        std::vector<tessel::Value> r = h.call_plugin("posfit", n_out, args);
         benchmark::DoNotOptimize(r.data());
     }
     const tessel::CallStats &st = h.last_stats();

@@ -467,27 +467,35 @@ void expect_call_left_nothing()
 
 TEST_F(Language, CallsAPluginForAsManyOutputsAsNames)
 {
-    Outcome r = run("A = [1 2; 3 4]; b = [5; 6]; t = [1 2 3];\n"
-                "[A2, b2, s2] = tqxecho(A, b, 7, t)");
+    Outcome r = run("A = [1 0; 0 1]; b = [1; -1];\n"
+                    "[x, w, it] = posfit(A, b, 100, 1e-9)");
     ASSERT_EQ(r.status, 0) << r.err;
     expect_call_left_nothing();
-    EXPECT_EQ(r.out, "A2 = [1 2; 3 4]\nb2 = [10; 12]\ns2 = 13\n");
+    EXPECT_EQ(r.out, "x = [1; 0]\nw = [0; 1]\nit = 1\n");
     // Held by the variable and by the copy taken here, nothing else.
-    for (const char *name : {"A2", "b2", "s2"}) EXPECT_EQ(interp.variable(name).use_count(), 2) << name;
-    // The plug-in doubles its b in place; the caller's b stays as it was.
-    EXPECT_EQ(tessel::lang::format_value(interp.variable("b")), "[5; 6]");
-    EXPECT_EQ(tessel::lang::format_value(interp.variable("A")), "[1 2; 3 4]");
+    for (const char *name : {"x", "w", "it"}) EXPECT_EQ(interp.variable(name).use_count(), 2) << name;
 
-    r = run("s = tqxecho(zeros(0, 2), zeros(0, 1), -0.5, [0.25 0.125 1])");
+    // regionprune works on its A and b in place; the caller's variables stay as they were.
+    r = run("P = [1; 1]; q = [2; 1];\n"
+            "[Pr, qr, kept] = regionprune(P, q, 0.01, 1e-9, 100, 1)");
     ASSERT_EQ(r.status, 0) << r.err;
     expect_call_left_nothing();
-    EXPECT_EQ(r.out, "s = zeros(0, 2)\n");
+    EXPECT_EQ(r.out, "Pr = 1\nqr = 1\nkept = 2\n");
+    EXPECT_EQ(tessel::lang::format_value(interp.variable("P")), "[1; 1]");
+    EXPECT_EQ(tessel::lang::format_value(interp.variable("q")), "[2; 1]");
+
+    // Empty results print with their shapes.
+    r = run("x = posfit(zeros(3, 0), [1; 2; 3], 10, 1e-9)\n"
+            "[Pr, qr] = regionprune(zeros(0, 2), zeros(0, 1), 0.01, 1e-9, 100, 1)");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_call_left_nothing();
+    EXPECT_EQ(r.out, "x = zeros(0, 1)\nPr = zeros(0, 2)\nqr = zeros(0, 1)\n");
 
     // No names: asked for no outputs, the one result shown as ans.
-    r = run("tqxecho(eye(2), [1; 2], 0, [0 0 0])");
+    r = run("posfit(eye(2), [1; -1], 100, 1e-9)");
     ASSERT_EQ(r.status, 0) << r.err;
     expect_call_left_nothing();
-    EXPECT_EQ(r.out, "ans = [1 0; 0 1]\n");
+    EXPECT_EQ(r.out, "ans = [1; 0]\n");
     EXPECT_EQ(interp.variable("ans").use_count(), 2);
 }
 
@@ -498,11 +506,11 @@ TEST_F(Language, PluginErrorsReachTheUser)
         const char *id;
         const char *fragment;
     } cases[] = {
-        {"tqxecho(eye(2), [1 2], 0, [0 0 0])", "TQRT:runTime:WrongSize", "\"b\""},
-        {"tqxecho(eye(2), [1; 2], 'a', [0 0 0])", "TQRT:runTime:WrongClass", "\"s\""},
-        {"tqxecho(eye(2), [1; 2], 0, [0 0])", "TQRT:runTime:WrongSize", "\"t\""},
-        {"tqxecho(eye(2), [1; 2], 0)", "TQRT:runTime:WrongNumberOfInputs", "tqxecho"},
-        {"[a, b, c, d] = tqxecho(eye(2), [1; 2], 0, [0 0 0])", "TQRT:runTime:TooManyOutputArguments", "tqxecho"},
+        {"posfit(eye(2), [1 -1], 100, 1e-9)", "TQRT:runTime:WrongSize", "\"b\""},
+        {"posfit(eye(2), [1; -1], 'a', 1e-9)", "TQRT:runTime:WrongClass", "\"maxiter\""},
+        {"regiondraw([1 0; 0 1; -1 0; 0 -1], [1; 1; 1; 1], [1 0], 0)", "TQRT:runTime:WrongSize", "\"color\""},
+        {"posfit(eye(2), [1; -1], 100)", "TQRT:runTime:WrongNumberOfInputs", "posfit"},
+        {"[a, b, c, d] = posfit(eye(2), [1; -1], 100, 1e-9)", "TQRT:runTime:TooManyOutputArguments", "posfit"},
         {"nosuchplugin(1)", "Tessel:host:PluginNotFound", TESSEL_PLUGIN_DIR},
     };
     for (const Case &c : cases) {
@@ -623,9 +631,9 @@ TEST(LanguageProgram, ExitStatuses)
 
 TEST(LanguageProgram, CallsPluginsAndNamesTheDirectoriesSearched)
 {
-    Outcome r = run_program({"-e", "[A, b, s] = tqxecho(eye(2), [1; 2], 0.5, [1 2 3])"});
+    Outcome r = run_program({"-e", "[x, w, it] = posfit(eye(2), [1; -1], 100, 1e-9)"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "A = [1 0; 0 1]\nb = [2; 4]\ns = 6.5\n");
+    EXPECT_EQ(r.out, "x = [1; 0]\nw = [0; 1]\nit = 1\n");
 
     const std::string dirs = temp_path("plugA") + ":" + temp_path("plugB");
     r = run_program({"-e", "x = 1\nnosuchplugin(x)"}, "", dirs.c_str());
