@@ -55,6 +55,9 @@ TEST(Poly2Prune, WorkedSystemsOnBothRoads)
         {"0x<=0, x<=1, road 1", {0, 1}, {0, 1}, 0.01, 1, {2}, {1}},
         {"0x<=0, x<=1, road 2", {0, 1}, {0, 1}, 0.01, 0, {2}, {1}},
         {"0x<=-1, x<=1, road 1", {0, 1}, {-1, 1}, 0.01, 1, {1}, {-1}},
+        // The near-zero test holds at both bounds: a norm of zerotol, a right side of -zerotol.
+        {"1e-9x<=0, x<=1, road 1", {1e-9, 1}, {0, 1}, 0.01, 1, {2}, {1}},
+        {"0x<=-1e-9, x<=1, road 1", {0, 1}, {-1e-9, 1}, 0.01, 1, {2}, {1}},
         {"0x<=-1, x<=1, road 2", {0, 1}, {-1, 1}, 0.01, 0, {2}, {1}},
         {"x<=0.1, -x<=0, road 1", {1, -1}, {0.1, 0}, 0.3, 1, {1, 2}, {0.10000000000000003, 0}},
         {"x<=0.1, -x<=0, road 2", {1, -1}, {0.1, 0}, 0.3, 0, {1, 2}, {0.10000000000000003, 0}},
@@ -114,6 +117,18 @@ TEST(Poly2Prune, RedundantRowsOfASquare)
         for (double v : br) EXPECT_NEAR(v, 1.0, 1e-15);
         EXPECT_EQ(th::vec(A), A_before);
         EXPECT_EQ(th::vec(b), b_before);
+    }
+}
+
+// maxiter reaches the solves of both roads: x <= 2, x <= 1, -x <= 1 keeps its last two
+// rows, but with no solve step allowed the tests of rows 1 and 2 stop short and drop them.
+TEST(Poly2Prune, MaxiterReachesTheSolves)
+{
+    const Value A = th::col({1, 1, -1});
+    const Value b = th::col({2, 1, 1});
+    for (double method : {1.0, 0.0}) {
+        EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 100, method).kept), (std::vector<double>{2, 3})) << method;
+        EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 0, method).kept), std::vector<double>{3}) << method;
     }
 }
 

@@ -117,6 +117,14 @@ TEST(Poly2Shadow, EmptyPolyhedronAndEmptyList)
     ASSERT_EQ(s.b.numel(), 1);
     EXPECT_TRUE(std::isnan(th::vec(s.b)[0]));
 
+    // The pre-test's threshold is 1e-6: x <= 0, -x <= -gap has the residual gap/sqrt(2).
+    struct Gap { double gap, is_empty; };
+    for (Gap g : {Gap{1e-7, 0}, Gap{1.3e-6, 0}, Gap{1.5e-6, 1}}) {
+        s = shadow(th::mat_rows({{1, 0}, {-1, 0}}), th::col({0, -g.gap}), th::col({2}));
+        EXPECT_EQ(s.is_empty, g.is_empty) << "gap " << g.gap;
+        EXPECT_EQ(s.A.cols(), g.is_empty == 1 ? 2 : 1) << "gap " << g.gap;
+    }
+
     // Nothing to eliminate: the system comes back as it was, bit for bit.
     const Value A = th::mat_rows({{1, -0.0}, {0, 1}, {1, 1}});
     s = shadow(A, th::col({1, 2, 5}), th::col({}));
@@ -146,6 +154,81 @@ TEST(Poly2Shadow, OrderOfCombinedRows)
     s = shadow(th::mat_rows({{1, 1}, {-1, 1}}), th::col({2, 0}), th::col({1}));
     EXPECT_EQ(th::vec(s.A), std::vector<double>{2});
     EXPECT_EQ(th::vec(s.b), std::vector<double>{2});
+}
+
+// When no pair combines (every coefficient of the coordinate zero, or all of one sign),
+// the rows with a zero coefficient come back without that column, bit for bit and in
+// their order, duplicates and redundant rows included: no pruning runs.
+TEST(Poly2Shadow, StepsWithoutCombinedRowsKeepTheZeroRows)
+{
+    struct Case {
+        const char *what;
+        Rows A;
+        std::vector<double> b, A_out, b_out;
+    };
+    const Case cases[] = {
+        {"no coefficient", {{1, 0}, {1, 0}, {2, -0.0}, {-0.0, 0}}, {1, 1, 5, 3}, {1, 1, 2, -0.0}, {1, 1, 5, 3}},
+        {"all positive", {{1, 1}, {-1, 0}, {1, 2}, {-1, 0}, {3, 1e-9}}, {4, 1, 4, 1, 9}, {-1, -1, 3}, {1, 1, 9}},
+        {"all negative", {{1, -1}, {2, -0.0}, {1, -3}}, {0, 6, 1}, {2}, {6}},
+    };
+    for (const Case &c : cases) {
+        Shadow s = shadow(th::mat_rows(c.A), th::col(c.b), th::col({2}));
+        ASSERT_TRUE(s.A) << c.what;
+        EXPECT_EQ(s.is_empty, 0.0) << c.what;
+        ASSERT_EQ(s.A.cols(), 1) << c.what;
+        ASSERT_EQ(s.A.rows(), static_cast<int64_t>(c.b_out.size())) << c.what;
+        EXPECT_EQ(0, std::memcmp(s.A.doubles(), c.A_out.data(), c.A_out.size() * sizeof(double))) << c.what;
+        EXPECT_EQ(th::vec(s.b), c.b_out) << c.what;
+    }
+}
+
+// The pruning after a step runs with removetol 1e-4 and zerotol 1e-6. Eliminating x
+// from x + (s/2) y <= 1/2 and twice -x + (s/2) y <= 1/2 gives the row s y <= 1 twice;
+// the earlier copy's residual is 1e-4 s / sqrt(2), so it stays exactly when s is below
+// about 0.01414, and the later copy always stays.
+TEST(Poly2Shadow, PruningSettingsOfAnEliminationStep)
+{
+    struct Case { double s; int64_t rows; };
+    for (Case c : {Case{1, 1}, Case{0.0148, 1}, Case{0.0135, 2}, Case{0.001, 2}}) {
+        Shadow r = shadow(th::mat_rows({{1, c.s / 2}, {-1, c.s / 2}, {-1, c.s / 2}}), th::col({0.5, 0.5, 0.5}),
+                          th::col({1}));
+        ASSERT_TRUE(r.A) << "s " << c.s;
+        ASSERT_EQ(r.A.rows(), c.rows) << "s " << c.s;
+        for (double v : th::vec(r.A)) EXPECT_EQ(v, c.s) << "s " << c.s;
+        // The kept right side is (1 + t) - t, t = 1e-4 |s|: not always 1 in its last bits.
+        volatile double t = 1e-4 * c.s;
+        const double kept_b = (1.0 + t) - t;
+        for (double v : th::vec(r.b)) EXPECT_EQ(0, std::memcmp(&v, &kept_b, sizeof v)) << "s " << c.s;
+    }
+}
+
+// The pruning after a step takes the shifted-hyperplane road, where a NaN residual
+// drops the row under test: eliminating x from x + y <= 1 and two rows -x + c y <= 1
+// gives (1 - c) y <= 2 for each. A combined row holding NaN goes, together with every
+// row tested while it is still kept; a row holding Inf goes by itself. (The
+// reversed-row road would keep them all.)
+TEST(Poly2Shadow, PruningDropsRowsWithNaNResiduals)
+{
+    struct Case { const char *what; double c2, c3; std::vector<double> A_out; };
+    const Case cases[] = {
+        {"NaN row first", kNaN, 2, {3}},
+        {"NaN row last", 2, kNaN, {}},
+        {"Inf row first", kInf, 2, {3}},
+    };
+    volatile double t = 3.0 * 1e-4;
+    const double kept_b = (2.0 + t) - t;
+    for (const Case &c : cases) {
+        Shadow s = shadow(th::mat_rows({{1, 1}, {-1, c.c2}, {-1, c.c3}}), th::col({1, 1, 1}), th::col({1}));
+        ASSERT_TRUE(s.A) << c.what;
+        EXPECT_EQ(s.is_empty, 0.0) << c.what;
+        EXPECT_EQ(s.A.cols(), 1) << c.what;
+        EXPECT_EQ(th::vec(s.A), c.A_out) << c.what;
+        ASSERT_EQ(s.b.numel(), static_cast<int64_t>(c.A_out.size())) << c.what;
+        if (!c.A_out.empty()) {
+            const double got = th::vec(s.b)[0];
+            EXPECT_EQ(0, std::memcmp(&got, &kept_b, sizeof got)) << c.what << ": " << got;
+        }
+    }
 }
 
 // A 6-variable system (x1, y1..y4, z): six rows x1 + a_j.y <= 1 with a_j in the (y1, y2)
@@ -215,6 +298,16 @@ TEST(Poly2Shadow, GrowthWarningOncePerCall)
     growth_system(0, A, b);
     EXPECT_EQ(printed(A, b, th::col({1, 6}), &s), warning);
     EXPECT_EQ(s.A.rows(), 30);
+
+    // Nothing to eliminate, or an empty polyhedron: no step, so no warning.
+    Rows big;
+    for (int i = 0; i < 30; i++) big.push_back({1, static_cast<double>(i)});
+    EXPECT_EQ(printed(th::mat_rows(big), th::col(std::vector<double>(30, 1.0)), th::col({})), "");
+    big.push_back({-1, 0});
+    std::vector<double> rhs(31, 1.0);
+    rhs[30] = -2;
+    EXPECT_EQ(printed(th::mat_rows(big), th::col(rhs), th::col({1}), &s), "");
+    EXPECT_EQ(s.is_empty, 1.0);
 
     // Every call warns afresh.
     Rows many;
