@@ -75,6 +75,18 @@ TEST(Poly1Regionvoid, WorkedCases)
     }
 }
 
+// regionshadow runs the same test with its tolerance fixed at 1e-6: a gap of 1e-7 between
+// x1 <= 0 and x1 >= 1e-7 is not seen, one of 1e-5 is.
+TEST(Poly1Regionvoid, InsideRegionshadowTheToleranceIsFixed)
+{
+    Value A = mat_rows({{1, 0}, {-1, 0}, {0, 1}, {0, -1}});
+    for (double gap : {1e-7, 1e-5}) {
+        auto out = th::call("regionshadow", 3, {A, col({0, -gap, 1, 1}), col({2})});
+        ASSERT_EQ(3u, out.size());
+        EXPECT_EQ(gap > 1e-6 ? 1.0 : 0.0, out[2].scalar()) << "gap " << gap;
+    }
+}
+
 TEST(Poly1Regionseed, WorkedCases)
 {
     // 1 <= x <= 2: a point of [1, 2].
