@@ -150,12 +150,26 @@ TEST_F(RegionDraw, ParallelNeighboursError)
         {"zero row", {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {0, 0}}},
         {"NaN row", {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {NAN, 1}}},
         {"nearly parallel", {{1, 0}, {1, 1e-17}, {-1, 0}, {0, -1}}},
+        // Diagonal pairs of singular values (4, 2^-49): the second is exactly twice the
+        // spacing of doubles at the first, which is not enough.
+        {"second singular value at the bound", {{4, 0}, {0, std::ldexp(1.0, -49)}, {-4, 0}, {0, -1}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> b(c.A.size(), 1.0);
         expect_draw_error(mat_rows(c.A), col(b), id);
     }
+}
+
+TEST_F(RegionDraw, PairJustAboveTheRankBoundIsDrawn)
+{
+    // The next double above 2 eps(4) = 2^-49 passes the rank test: the bound is strict
+    // and scales with the largest singular value, not with 1.
+    const double d = std::nextafter(std::ldexp(1.0, -49), 1.0);
+    const tessel::Polygon &p = draw(mat_rows({{4, 0}, {0, d}, {-4, 0}, {0, -1}}), ones4(), orange(), 0.4);
+    ASSERT_EQ(p.x.size(), 4u);
+    EXPECT_EQ(p.x, (std::vector<double>{0.25, 0.25, -0.25, -0.25}));
+    EXPECT_EQ(p.y, (std::vector<double>{-1, 1 / d, 1 / d, -1}));
 }
 
 TEST_F(RegionDraw, ShortBIsRefused)

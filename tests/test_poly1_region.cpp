@@ -54,6 +54,9 @@ TEST(Poly1Regionvoid, WorkedCases)
         {"the single point x = 1", mat_rows({{1}, {-1}}), col({1, -1}), 1e-9, 100, false},
         {"no columns, 0 <= (1, 2)", mat(2, 0, {}), col({1, 2}), 1e-9, 100, false},
         {"no columns, 0 <= -1", mat(2, 0, {}), col({1, -1}), 1e-9, 100, true},
+        // The residual norm 0.25 equals zerotol: the test is strict, so not empty.
+        {"residual norm at zerotol", mat(1, 0, {}), col({-0.25}), 0.25, 100, false},
+        {"residual norm just above zerotol", mat(1, 0, {}), col({-0.25}), 0.24999999999999997, 100, true},
         // maxiter 0: the slack stays 0, so the answer is whether b lies farther than
         // zerotol from the range of A, even for a polyhedron that is not empty.
         {"maxiter 0, b off the range", mat_rows({{1}, {-1}}), col({1, 1}), 1e-9, 0, true},
@@ -69,6 +72,18 @@ TEST(Poly1Regionvoid, WorkedCases)
         auto out = th::call("regionvoid", 1, {c.A, c.b, num(c.zerotol), num(c.maxiter)});
         ASSERT_EQ(1u, out.size()) << c.what;
         EXPECT_EQ(c.empty, flag(out[0])) << c.what;
+    }
+}
+
+// regionshadow runs the same test with its tolerance fixed at 1e-6: a gap of 1e-7 between
+// x1 <= 0 and x1 >= 1e-7 is not seen, one of 1e-5 is.
+TEST(Poly1Regionvoid, InsideRegionshadowTheToleranceIsFixed)
+{
+    Value A = mat_rows({{1, 0}, {-1, 0}, {0, 1}, {0, -1}});
+    for (double gap : {1e-7, 1e-5}) {
+        auto out = th::call("regionshadow", 3, {A, col({0, -gap, 1, 1}), col({2})});
+        ASSERT_EQ(3u, out.size());
+        EXPECT_EQ(gap > 1e-6 ? 1.0 : 0.0, out[2].scalar()) << "gap " << gap;
     }
 }
 
@@ -179,6 +194,81 @@ TEST(Poly1Regionsolid, WorkedCases)
     }
 }
 
+// Each threshold of the certificate met exactly (all values exact in binary): near
+// activity and the fit of the distance are non-strict, the ratio and norm tests of the
+// step strict. The returned point shows which road was taken.
+TEST(Poly1Regionsolid, ComparisonsAtTheirBounds)
+{
+    struct Case {
+        const char *what;
+        Value A, b;
+        double radius, x0, nnlstol;
+        double x; // the answer is true in every case
+    } cases[] = {
+        // slack(1) = 0.25 = nnlstol: nearly active, so x = x0 + (t/2) d with d = -1, t = 1.75.
+        {"slack at nnlstol", mat_rows({{1}, {-1}}), col({1, 1}), 0.2, 0.75, 0.25, -0.125},
+        // No row nearly active and the nearest face exactly at the radius: x stays x0.
+        {"distance at the radius", mat_rows({{1}, {-1}}), col({1, 1}), 1, 0, 1e-9, 0},
+        // Row 2 has Ad = 0.25 and norm 0.25, both at nnlstol: neither shortens the step
+        // (t = 1/nnlstol = 4) nor the estimate (1.25 >= 1.1), so x = 0.75 - 2.
+        {"Ad and row norm at nnlstol", mat_rows({{1}, {-0.25}}), col({1, 0.3125}), 1.1, 0.75, 0.25, -1.25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto out = th::call("regionsolid", 2, {c.A, c.b, num(c.radius), col({c.x0}), num(c.nnlstol), num(100), num(50)});
+        ASSERT_EQ(2u, out.size());
+        EXPECT_TRUE(flag(out[0]));
+        expect_same_bits(th::vec(out[1]), {c.x});
+    }
+}
+
+// The point after a bisection is the free block of its last pass: the partial solver on
+// every face moved inward by that pass's midpoint, with the NNLS limit and tolerance of
+// the call. Which pass was last shows how many ran and why the loop stopped.
+TEST(Poly1Regionsolid, BisectionReturnsTheLastPassesFreeBlock)
+{
+    Value seg_A = mat_rows({{1}, {-1}});
+    Value seg_b = col({1, 1});
+    struct Case {
+        const char *what;
+        Value A;
+        std::vector<double> b;
+        double radius, maxiterNNLS, maxiterBS;
+        bool full;
+        double last_mid; // row norms are all 1 here, so the last pass solved b - last_mid
+    } cases[] = {
+        // lo = 1, hi = 3: mid 2 fails, mid 1.5 fails, hi = 1.5 < 2 stops the loop.
+        {"segment, radius 2", seg_A, {1, 1}, 2, 100, 50, false, (2.0 + 1.0) / 2.0},
+        // One pass allowed: mid 2 fails, hi = 2 is not below the radius, so true.
+        {"segment, radius 2, one pass", seg_A, {1, 1}, 2, 100, 1, true, (3.0 + 1.0) / 2.0},
+        // lo = 0, hi = 1.3: mid 0.65 fails, mid 0.325 fits and lo exceeds the radius.
+        {"square, radius 0.3", square_A(), {1, 1, 0, 0}, 0.3, 100, 50, true, ((0.3 + 1.0) / 2.0) / 2.0},
+        {"square, radius 0.3, one pass", square_A(), {1, 1, 0, 0}, 0.3, 100, 1, true, (0.3 + 1.0) / 2.0},
+        // No NNLS iteration: the slack stays 0, so every pass fails: 0.65, 0.325, then
+        // 0.1625 brings hi below the radius.
+        {"square, radius 0.3, maxiterNNLS 0", square_A(), {1, 1, 0, 0}, 0.3, 0, 50, false,
+         (((0.3 + 1.0) / 2.0) / 2.0) / 2.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t m = c.A.rows();
+        auto out = th::call("regionsolid", 2,
+                            {c.A, col(c.b), num(c.radius), col(std::vector<double>(static_cast<size_t>(c.A.cols()), 0.0)),
+                             num(1e-9), num(c.maxiterNNLS), num(c.maxiterBS)});
+        ASSERT_EQ(2u, out.size());
+        EXPECT_EQ(c.full, flag(out[0]));
+        std::vector<double> I(static_cast<size_t>(m * m), 0.0);
+        std::vector<double> d(c.b);
+        for (int64_t i = 0; i < m; i++) {
+            I[static_cast<size_t>(i + i * m)] = 1.0;
+            d[static_cast<size_t>(i)] = c.b[static_cast<size_t>(i)] - 1.0 * c.last_mid;
+        }
+        auto mix = th::call("mixfit", 2, {mat(m, m, I), c.A, col(d), num(c.maxiterNNLS), num(1e-9)});
+        ASSERT_EQ(2u, mix.size());
+        expect_same_bits(th::vec(out[1]), th::vec(mix[1]));
+    }
+}
+
 // With no start point the interior point is computed and used exactly as a given one
 // would be; the caller's empty x0 stays empty.
 TEST(Poly1Regionsolid, EmptyStartPointIsTheInteriorPoint)
@@ -186,13 +276,17 @@ TEST(Poly1Regionsolid, EmptyStartPointIsTheInteriorPoint)
     Value A = mat_rows({{1, 2}, {-3, 1}, {0.5, -4}, {2, 2}, {-1, -1}});
     Value b = col({3, 1, 2, 5, 0.7});
     Value x0 = col({});
-    auto seed = th::call("regionseed", 1, {A, b, num(1e-9), num(100)});
-    for (double radius : {0.05, 0.3, 0.6, 5.0}) {
-        auto from_empty = th::call("regionsolid", 2, {A, b, num(radius), x0, num(1e-9), num(100), num(50)});
-        auto from_seed = th::call("regionsolid", 2, {A, b, num(radius), seed[0], num(1e-9), num(100), num(50)});
-        EXPECT_EQ(flag(from_seed[0]), flag(from_empty[0])) << "radius " << radius;
-        expect_same_bits(th::vec(from_empty[1]), th::vec(from_seed[1]));
-        EXPECT_EQ(0, x0.numel());
+    // The interior point gets the NNLS limit, not the bisection's: with a limit of 0 or
+    // 1 it is not yet the converged point.
+    for (double itn : {0.0, 1.0, 100.0}) {
+        auto seed = th::call("regionseed", 1, {A, b, num(1e-9), num(itn)});
+        for (double radius : {0.05, 0.3, 0.6, 5.0}) {
+            auto from_empty = th::call("regionsolid", 2, {A, b, num(radius), x0, num(1e-9), num(itn), num(50)});
+            auto from_seed = th::call("regionsolid", 2, {A, b, num(radius), seed[0], num(1e-9), num(itn), num(50)});
+            EXPECT_EQ(flag(from_seed[0]), flag(from_empty[0])) << "radius " << radius << " maxiterNNLS " << itn;
+            expect_same_bits(th::vec(from_empty[1]), th::vec(from_seed[1]));
+            EXPECT_EQ(0, x0.numel());
+        }
     }
     // A given x0 is protected too: the caller's value never changes.
     Value given = col({0.1, 0.2});
