@@ -1,4 +1,5 @@
 // Allocator blocks and host arrays: creation, references, copies and accessors.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,6 +148,8 @@ void release_array_object(tsxArray *a)
     a->refs = 1;
     a->temp = a->returned = false;
     a->temp_prev = a->temp_next = a->parent = nullptr;
+    a->borrow_call = 0;
+    a->borrow_delta = 0;
     array_pool().push_back(a);
 }
 
@@ -192,6 +195,12 @@ static void unlink_temp(tsxArray *a)
 void free_array(tsxArray *a)
 {
     unlink_temp(a);
+    CallState &cs = call_state();
+    if (a->borrow_call != 0 && a->borrow_call == cs.call_id) {
+        // Over-released by the call: forget it, so the call's end does not touch it.
+        auto &v = cs.borrowed;
+        v.erase(std::remove(v.begin(), v.end(), a), v.end());
+    }
     for (tsxArray *e : a->elems) {
         if (e != nullptr) {
             // The parent's reference to its element is not a borrow of the call.

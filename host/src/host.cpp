@@ -62,6 +62,8 @@ struct Host::Impl {
     std::ostream *out = &std::cout;
     std::ostream *err = &std::cerr;
     int64_t atexit_runs = 0;
+    std::vector<const tsxArray *> in_handles;
+    std::vector<tsxArray *> out_handles;
 };
 
 namespace {
@@ -266,10 +268,13 @@ std::vector<Value> Host::call_plugin(const std::string &name, int n_out, const s
 {
     if (call_state().active) raise("Tessel:host:Reentrant");
     Plugin &p = HostAccess::load(*this, name);
-    std::vector<const tsxArray *> ins(args.size());
+    // The handle arrays are reused from call to call (one call runs at a time).
+    std::vector<const tsxArray *> &ins = impl_->in_handles;
+    ins.resize(args.size());
     for (size_t i = 0; i < args.size(); ++i) ins[i] = args[i].get();
     const int slots = std::max(n_out, 1);
-    std::vector<tsxArray *> outs(static_cast<size_t>(slots), nullptr);
+    std::vector<tsxArray *> &outs = impl_->out_handles;
+    outs.assign(static_cast<size_t>(slots), nullptr);
     CallState &cs = call_state();
     cs.atexit_routine = nullptr;
     begin_call(impl_->fail_at);
@@ -287,6 +292,7 @@ std::vector<Value> Host::call_plugin(const std::string &name, int n_out, const s
     if (cs.atexit_routine != nullptr) p.atexit_routine = cs.atexit_routine;
     impl_->last = end_call(outs.data(), slots, false);
     std::vector<Value> results;
+    results.reserve(outs.size());
     for (tsxArray *a : outs) results.push_back(Value::adopt(a));
     return results;
 }

@@ -46,6 +46,8 @@ struct tsxArray {
     tsxArray *temp_prev = nullptr;        // links in the call's list of temporaries
     tsxArray *temp_next = nullptr;
     tsxArray *parent = nullptr;           // owning record or cell
+    uint64_t borrow_call = 0;             // the call that took references on it, if any
+    int borrow_delta = 0;                 // references that call took minus those it released
 };
 
 namespace tessel::detail {
@@ -88,7 +90,8 @@ struct CallState {
     int64_t fail_at = 0;
     // References taken during the call on arrays that are not its temporaries (the
     // caller's inputs), by array: given back when the call ends.
-    std::vector<std::pair<tsxArray *, int>> borrowed;
+    std::vector<tsxArray *> borrowed;
+    uint64_t call_id = 0;
     void (*atexit_routine)(void) = nullptr;
     std::vector<tsxArray *> dispose; // scratch for end_call
 };

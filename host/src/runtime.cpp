@@ -81,17 +81,18 @@ void begin_call(int64_t fail_at)
     cs.allocations = 0;
     cs.fail_at = fail_at;
     cs.borrowed.clear();
+    ++cs.call_id;
 }
 
 void note_borrow(tsxArray *a, int delta)
 {
-    for (auto &b : call_state().borrowed) {
-        if (b.first == a) {
-            b.second += delta;
-            return;
-        }
+    CallState &cs = call_state();
+    if (a->borrow_call != cs.call_id) {
+        a->borrow_call = cs.call_id;
+        a->borrow_delta = 0;
+        cs.borrowed.push_back(a);
     }
-    call_state().borrowed.emplace_back(a, delta);
+    a->borrow_delta += delta;
 }
 
 CallStats end_call(tsxArray **returned, int n_returned, bool raised)
@@ -122,9 +123,12 @@ CallStats end_call(tsxArray **returned, int n_returned, bool raised)
         a = next;
     }
     cs.active = false;
-    for (auto &b : cs.borrowed) {
-        if (!raised) st.refs_left += b.second < 0 ? -b.second : b.second;
-        if (b.second > 0) b.first->refs -= b.second;
+    for (tsxArray *a : cs.borrowed) {
+        const int d = a->borrow_delta;
+        if (!raised) st.refs_left += d < 0 ? -d : d;
+        if (d > 0) a->refs -= d;
+        a->borrow_call = 0;
+        a->borrow_delta = 0;
     }
     cs.borrowed.clear();
     for (tsxArray *a : dispose) free_array(a);
