@@ -1,5 +1,6 @@
 // The dense kernels run inside a call: mldivide on both roads and its two-row form,
 // the factorisations, pinv with its cut-off, svd and the small helpers.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -9,9 +10,11 @@
 #include "mldivide.h"
 #include "mldivide_two_rows.h"
 #include "pinv.h"
+#include "qrsolve.h"
 #include "svd.h"
 #include "tq_signed_integer_colon.h"
 #include "xgeqp3.h"
+#include "xgesvd.h"
 #include "xgetrf.h"
 #include "xscal.h"
 
@@ -96,12 +99,16 @@ TEST(LsqMldivide, Table)
         {"no columns", 3, 0, {}, {1, 2, 3}, {}, true},
         {"empty B", 2, 2, {1, 2, 3, 4}, {}, {0, 0}, true},
         {"NaN R(1,1): rank 0", 2, 1, {kNaN, 1}, {1, 1}, {0}, true},
+        // Q'B fails on the NaN in a row past the rank: all of Q'B, so all of Y, is NaN.
+        {"NaN in B on the QR road", 3, 2, {1, 0, 1, 0, 1, 1}, {1, 2, kNaN}, {kNaN, kNaN}, true},
     };
     for (const Case &c : cases) {
         std::vector<double> y = solve(c.m, c.k, c.a, c.b);
         ASSERT_EQ(y.size(), c.y.size()) << c.what;
         for (size_t i = 0; i < y.size(); ++i) {
-            if (c.exact) {
+            if (c.exact && std::isnan(c.y[i])) {
+                EXPECT_TRUE(std::isnan(y[i])) << c.what << " entry " << i;
+            } else if (c.exact) {
                 EXPECT_EQ(std::signbit(y[i]), std::signbit(c.y[i])) << c.what << " entry " << i;
                 EXPECT_EQ(y[i], c.y[i]) << c.what << " entry " << i;
             } else {
@@ -125,6 +132,38 @@ TEST(LsqMldivide, DegenerateSystemsGiveNumbersNotErrors)
     ASSERT_EQ(y.size(), 2u);
     EXPECT_EQ(y[0], std::numeric_limits<double>::infinity());
     EXPECT_EQ(y[1], -std::numeric_limits<double>::infinity());
+}
+
+// The rank test on a hand-made factor: |R(j,j)| >= (|R(1,1)| * max(m,k)) * eps counts,
+// the first smaller or NaN diagonal entry ends the count.
+TEST(LsqMldivide, RankTestOnTheFactor)
+{
+    const double tol3 = 3 * kEps; // |R(1,1)| = 1, max(m, k) = 3
+    struct Case {
+        const char *what;
+        int32_t m, k;
+        double r11, r22;
+        int32_t rank;
+    };
+    const Case cases[] = {
+        {"exactly at the cut-off counts", 3, 2, 1, tol3, 2},
+        {"just below it does not", 3, 2, 1, std::nextafter(tol3, 0.0), 1},
+        {"negative diagonal by its magnitude", 3, 2, -1, -tol3, 2},
+        {"wide: the larger dimension", 2, 3, 1, std::nextafter(tol3, 0.0), 1},
+        {"NaN later on the diagonal", 3, 2, 1, kNaN, 1},
+        {"NaN R(1,1)", 3, 2, kNaN, 1, 0},
+        {"zero factor: tol 0, every entry counts", 3, 2, 0, 0, 2},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> r(static_cast<size_t>(c.m * c.k), 0.0);
+        r[0] = c.r11;
+        r[static_cast<size_t>(c.m)] = 0.5; // R(1,2)
+        r[static_cast<size_t>(1 + c.m)] = c.r22;
+        Borrowed QR(c.m, c.k, r);
+        int32_t rank = -1;
+        in_frame([&] { rank = rankFromQR(&QR); });
+        EXPECT_EQ(rank, c.rank) << c.what;
+    }
 }
 
 TEST(LsqMldivide, RankDeficientTallIsALeastSquaresBasicSolution)
@@ -340,6 +379,23 @@ TEST(LsqPinv, CutOffIsStrict)
     EXPECT_NEAR(above[3], 1 / (4 * kEps), 1e-15 / (4 * kEps));
 }
 
+TEST(LsqPinv, CutOffScalesWithTheLargerDimension)
+{
+    // A singular value of 2.5 eps is above 2 * s(1) * eps but not above 3 * s(1) * eps:
+    // kept for a 2x2 matrix, dropped for 2x3 (through the transpose) and 3x2.
+    const double t = 2.5 * kEps;
+    std::vector<double> square = pseudo(2, 2, {1, 0, 0, t});
+    EXPECT_NEAR(square[3], 1 / t, 1e-15 / t);
+    std::vector<double> wide = pseudo(2, 3, {1, 0, 0, t, 0, 0});
+    ASSERT_EQ(wide.size(), 6u);
+    EXPECT_NEAR(wide[0], 1.0, 1e-15);
+    for (size_t i = 1; i < wide.size(); ++i) EXPECT_EQ(wide[i], 0.0) << "wide entry " << i;
+    std::vector<double> tall = pseudo(3, 2, {1, 0, 0, 0, t, 0});
+    ASSERT_EQ(tall.size(), 6u);
+    EXPECT_NEAR(tall[0], 1.0, 1e-15);
+    for (size_t i = 1; i < tall.size(); ++i) EXPECT_EQ(tall[i], 0.0) << "tall entry " << i;
+}
+
 TEST(LsqPinv, PenroseConditionsOnRandomMatrices)
 {
     std::mt19937 gen(11);
@@ -403,6 +459,82 @@ TEST(LsqSvd, EconomyFactorsReproduceTheMatrix)
             tqxFree_real_T(&V);
             tqxFree_real_T(&S);
             tqxFree_real_T(&U);
+        });
+    }
+}
+
+// LAPACK refuses a NaN matrix (an argument error): every factor entry becomes NaN, S
+// keeps its zeros off the diagonal, and the argument is still not changed.
+TEST(LsqSvd, ArgumentErrorFillsTheFactorsWithNaN)
+{
+    in_frame([] {
+        Borrowed A(3, 2, {1, kNaN, 0, 2, 1, 1});
+        const std::vector<double> before = A.d;
+        tqxArray_real_T *U = nullptr, *S = nullptr, *V = nullptr;
+        tqxInit_real_T(&U, 2, true);
+        tqxInit_real_T(&S, 2, true);
+        tqxInit_real_T(&V, 2, true);
+        svd(&A, U, S, V);
+        EXPECT_EQ(U->size[0], 3);
+        EXPECT_EQ(U->size[1], 2);
+        EXPECT_EQ(V->size[0], 2);
+        EXPECT_EQ(V->size[1], 2);
+        for (double v : values(U)) EXPECT_TRUE(std::isnan(v));
+        for (double v : values(V)) EXPECT_TRUE(std::isnan(v));
+        ASSERT_EQ(S->size[0], 2);
+        EXPECT_TRUE(std::isnan(S->data[0]) && std::isnan(S->data[3]));
+        EXPECT_EQ(S->data[1], 0.0);
+        EXPECT_EQ(S->data[2], 0.0);
+        EXPECT_EQ(A.d[0], before[0]);
+        EXPECT_TRUE(std::isnan(A.d[1]));
+        tqxFree_real_T(&V);
+        tqxFree_real_T(&S);
+        tqxFree_real_T(&U);
+    });
+}
+
+// The fallback decomposition on its own: the factors reproduce the matrix, an empty
+// matrix gives empty factors without LAPACK, a NaN matrix NaN factors.
+TEST(LsqSvd, FallbackDecomposition)
+{
+    struct Case { int32_t m, n; std::vector<double> a; };
+    const Case cases[] = {{3, 2, {1, 2, 0, -1, 1, 3}}, {2, 3, {2, 0, 1, 1, 0, -2}}, {0, 2, {}}, {2, 2, {kNaN, 1, 1, 1}}};
+    for (const Case &c : cases) {
+        const int32_t m = c.m, n = c.n, s = std::min(m, n);
+        const bool nan = !c.a.empty() && std::isnan(c.a[0]);
+        in_frame([&] {
+            tqxArray_real_T *A = nullptr, *U = nullptr, *sv = nullptr, *V = nullptr;
+            tqxInit_real_T(&A, 2, true);
+            tqxInit_real_T(&U, 2, true);
+            tqxInit_real_T(&sv, 1, true);
+            tqxInit_real_T(&V, 2, true);
+            tqx_resize(A, m, n);
+            for (size_t i = 0; i < c.a.size(); ++i) A->data[i] = c.a[i];
+            int32_t info = 7;
+            xgesvd(A, U, sv, V, &info);
+            EXPECT_EQ(U->size[0], m);
+            EXPECT_EQ(U->size[1], s);
+            EXPECT_EQ(sv->size[0], s);
+            EXPECT_EQ(V->size[0], n);
+            EXPECT_EQ(V->size[1], s);
+            if (nan) {
+                EXPECT_LT(info, 0);
+                for (double v : values(U)) EXPECT_TRUE(std::isnan(v));
+                for (double v : values(sv)) EXPECT_TRUE(std::isnan(v));
+                for (double v : values(V)) EXPECT_TRUE(std::isnan(v));
+            } else {
+                EXPECT_EQ(info, 0);
+                for (int32_t i = 0; i < m; ++i)
+                    for (int32_t j = 0; j < n; ++j) {
+                        double v = 0;
+                        for (int32_t k = 0; k < s; ++k) v += U->data[i + k * m] * sv->data[k] * V->data[j + k * n];
+                        EXPECT_NEAR(v, c.a[static_cast<size_t>(i + j * m)], 1e-14) << m << "x" << n;
+                    }
+            }
+            tqxFree_real_T(&V);
+            tqxFree_real_T(&sv);
+            tqxFree_real_T(&U);
+            tqxFree_real_T(&A);
         });
     }
 }

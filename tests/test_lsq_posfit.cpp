@@ -91,6 +91,39 @@ TEST(LsqPosfit, SmallExactCases)
     EXPECT_TRUE(std::signbit(f.x[1]));
 }
 
+// Two states of the passive list that ordinary data never reach.
+TEST(LsqPosfit, ListThatEmptiesOrHoldsAColumnTwice)
+{
+    struct Case {
+        const char *what;
+        Value A, b;
+        double maxiter, tol;
+        std::vector<double> x, w;
+        double iter;
+    };
+    const Case cases[] = {
+        // z = 0.5 fails the tolerance 1: the only column leaves at step 0 and the next
+        // pass solves an empty problem. The list refills and empties each outer pass, and
+        // maxiter, tested between passes, stops it after an even count.
+        {"the list empties", th::mat_rows({{2}}), th::col({1}), 1, 1, {0}, {-2}, 2},
+        {"the list empties, maxiter 3", th::mat_rows({{2}}), th::col({1}), 3, 1, {0}, {-2}, 4},
+        // A negative tolerance lets column 1 (gradient 0) enter again. The basic solution
+        // of [a1 a1] puts 1 on the first place and 0 on the second; the later place wins,
+        // so z(1) = 0, the gradient is -A'b, and the full list ends the call.
+        {"column listed twice", th::mat_rows({{1, 0}, {0, 1}, {0, 0}}), th::col({1, -1, 0}), 100, -1, {0, 0}, {-1, 1}, 2},
+    };
+    for (const Case &c : cases) {
+        Fit f = posfit(c.A, c.b, c.maxiter, c.tol);
+        ASSERT_EQ(f.x.size(), c.x.size()) << c.what;
+        for (size_t i = 0; i < f.x.size(); ++i) {
+            EXPECT_EQ(f.x[i], c.x[i]) << c.what << " x " << i;
+            EXPECT_FALSE(std::signbit(f.x[i])) << c.what << " x " << i;
+            EXPECT_EQ(f.w[i], c.w[i]) << c.what << " w " << i;
+        }
+        EXPECT_EQ(f.iter, c.iter) << c.what;
+    }
+}
+
 TEST(LsqPosfit, OutputCounts)
 {
     const std::vector<Value> args = {th::mat_rows({{3, 1}, {1, 1}}), th::col({0, 2}), th::num(100), th::num(1e-9)};
