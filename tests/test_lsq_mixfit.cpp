@@ -118,10 +118,10 @@ TEST(LsqMixfit, SizeMismatchNamesTheInputs)
 {
     struct Case { Value A, B, c; const char *text; };
     const Case cases[] = {
-        {th::col({1, 0}), th::col({0, 1, 1}), th::col({3, 2}), "\"B\" has 3 rows but \"A\" has 2 rows"},
-        {th::col({1, 0}), th::col({0, 1}), th::col({3, 2, 1}), "\"c\" has 3 rows but \"A\" has 2 rows"},
-        {th::mat(2, 0, {}), th::mat(0, 0, {}), th::col({3, 2}), "\"B\" has 0 rows but \"A\" has 2 rows"},
-        {th::mat(0, 0, {}), th::col({0, 1}), th::col({3, 2}), "\"B\" has 2 rows but \"A\" has 0 rows"},
+        {th::col({1, 0}), th::col({0, 1, 1}), th::col({3, 2}), "\"B\" must have as many rows as \"A\" (2); it has 3."},
+        {th::col({1, 0}), th::col({0, 1}), th::col({3, 2, 1}), "\"c\" must have as many rows as \"A\" (2); it has 3."},
+        {th::mat(2, 0, {}), th::mat(0, 0, {}), th::col({3, 2}), "\"B\" must have as many rows as \"A\" (2); it has 0."},
+        {th::mat(0, 0, {}), th::col({0, 1}), th::col({3, 2}), "\"B\" must have as many rows as \"A\" (0); it has 2."},
     };
     for (const Case &c : cases) {
         tessel::Error e = th::call_error("mixfit", 3, {c.A, c.B, c.c, th::num(100), th::num(1e-9)});

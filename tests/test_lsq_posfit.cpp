@@ -207,9 +207,9 @@ TEST(LsqPosfit, SizeMismatchNamesTheInputs)
 {
     struct Case { Value A, b; const char *text; };
     const Case cases[] = {
-        {th::mat_rows({{3, 1}, {1, 1}}), th::col({0, 2, 3}), "\"b\" has 3 rows but \"A\" has 2 rows"},
-        {th::mat_rows({{3, 1}, {1, 1}}), th::col({1}), "\"b\" has 1 rows but \"A\" has 2 rows"},
-        {th::mat(3, 0, {}), th::col({1, 2}), "\"b\" has 2 rows but \"A\" has 3 rows"},
+        {th::mat_rows({{3, 1}, {1, 1}}), th::col({0, 2, 3}), "\"b\" must have as many rows as \"A\" (2); it has 3."},
+        {th::mat_rows({{3, 1}, {1, 1}}), th::col({1}), "\"b\" must have as many rows as \"A\" (2); it has 1."},
+        {th::mat(3, 0, {}), th::col({1, 2}), "\"b\" must have as many rows as \"A\" (3); it has 2."},
     };
     for (const Case &c : cases) {
         tessel::Error e = th::call_error("posfit", 3, {c.A, c.b, th::num(100), th::num(1e-9)});

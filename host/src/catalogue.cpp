@@ -35,7 +35,7 @@ const Entry kEntries[] = {
 
     // ---- least squares ----
     {"RHC:computation:SizeMismatch",
-     "Sizes disagree: \"{1}\" has {2} rows but \"{3}\" has {4} rows; they must match."},
+     "Sizes disagree: \"{1}\" must have as many rows as \"{3}\" ({4}); it has {2}."},
 
 
     // ---- polyhedra I ----
