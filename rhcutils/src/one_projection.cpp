@@ -71,14 +71,8 @@ static void scale_rows(const tqxArray_real_T *A, const tqxArray_real_T *b,
         ar->data[p] = a->data[ri];
     }
     rdivide(br, ar, c);
-    old = tqx_numel(negA->size, negA->ndims);
-    negA->size[0] = nr;
-    negA->size[1] = ncols;
-    TQX_ENSURE(negA, old, real_T);
-    old = tqx_numel(R->size, R->ndims);
-    R->size[0] = nr;
-    R->size[1] = ncols;
-    TQX_ENSURE(R, old, real_T);
+    tqx_resize(negA, nr, ncols);
+    tqx_resize(R, nr, ncols);
     for (j = 0; j < ncols; j++) {
         int32_t cj = (int32_t)cols->data[j] - 1;
         for (p = 0; p < nr; p++) {
@@ -149,10 +143,7 @@ extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *
     }
     rows_out = (int32_t)total;
 
-    old = tqx_numel(Aout->size, Aout->ndims);
-    Aout->size[0] = rows_out;
-    Aout->size[1] = nc;
-    TQX_ENSURE(Aout, old, real_T);
+    tqx_resize(Aout, rows_out, nc);
     for (j = 0; j < nc; j++) {
         int32_t cj = (int32_t)other_cols->data[j] - 1;
         for (i = 0; i < nZ; i++) {

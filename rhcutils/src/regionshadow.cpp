@@ -221,10 +221,7 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     nx = (real_T)n;
     if (regionvoid(A, b, 1e-6, 1000.0)) {
         real_T nan = txGetNaN();
-        old = tqx_numel(A_proj->size, A_proj->ndims);
-        A_proj->size[0] = 1;
-        A_proj->size[1] = n;
-        TQX_ENSURE(A_proj, old, real_T);
+        tqx_resize(A_proj, 1, n);
         for (j = 0; j < n; j++) {
             A_proj->data[j] = nan;
         }
@@ -237,10 +234,7 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
         return;
     }
     *is_empty = 0.0;
-    old = tqx_numel(A_proj->size, A_proj->ndims);
-    A_proj->size[0] = m;
-    A_proj->size[1] = n;
-    TQX_ENSURE(A_proj, old, real_T);
+    tqx_resize(A_proj, m, n);
     if (m * n > 0) {
         memcpy(A_proj->data, A->data, sizeof(real_T) * (size_t)(m * n));
     }
@@ -263,10 +257,7 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
             warned = true;
             issue_warning(&msg);
         }
-        old = tqx_numel(A1->size, A1->ndims);
-        A1->size[0] = rows;
-        A1->size[1] = cols;
-        TQX_ENSURE(A1, old, real_T);
+        tqx_resize(A1, rows, cols);
         if (rows * cols > 0) {
             memcpy(A1->data, A_proj->data, sizeof(real_T) * (size_t)(rows * cols));
         }
