@@ -3,7 +3,7 @@
 # Usage: tools/bootstrap.sh BUILD_DIR [extra cmake arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(cmake ninja-build g++ pkg-config liblapacke-dev libopenblas-serial-dev libcairo2-dev
+packages=(cmake ninja-build g++ pkg-config liblapacke-dev libopenblas-serial-dev libcairo2-dev libfontconfig-dev
           libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
