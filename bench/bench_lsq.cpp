@@ -91,7 +91,10 @@ struct Wrapped {
     }
 };
 
-void BM_posfit_direct(benchmark::State &state)
+// Runs solve(inputs, first output, second output, &iter) as the algorithm entry alone,
+// inside a host call context, with the two result records made and freed around it.
+template <typename Solve>
+void run_direct(benchmark::State &state, Solve solve)
 {
     Problem p = make_problem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Wrapped in(p);
@@ -100,13 +103,13 @@ void BM_posfit_direct(benchmark::State &state)
     double iter = 0;
     for (auto _ : state) {
         st = h.run_in_call(&root_tls, [&] {
-            tqxArray_real_T *x = nullptr, *w = nullptr;
+            tqxArray_real_T *x = nullptr, *second = nullptr;
             tqrtHeapReferenceStackEnterFcnKv1(root_tls);
             tqxInit_real_T(&x, 1, true);
-            tqxInit_real_T(&w, 1, true);
-            posfit(&in.A, &in.b, kMaxIter, kTol, x, w, &iter);
+            tqxInit_real_T(&second, 1, true);
+            solve(in, x, second, &iter);
             benchmark::DoNotOptimize(x->data);
-            tqxFree_real_T(&w);
+            tqxFree_real_T(&second);
             tqxFree_real_T(&x);
             tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
         });
@@ -115,28 +118,18 @@ void BM_posfit_direct(benchmark::State &state)
     state.counters["iter"] = iter;
 }
 
+void BM_posfit_direct(benchmark::State &state)
+{
+    run_direct(state, [](Wrapped &in, tqxArray_real_T *x, tqxArray_real_T *w, double *iter) {
+        posfit(&in.A, &in.b, kMaxIter, kTol, x, w, iter);
+    });
+}
+
 void BM_mixfit_direct(benchmark::State &state)
 {
-    Problem p = make_problem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    Wrapped in(p);
-    tessel::Host &h = tessel::Host::instance();
-    tessel::CallStats st;
-    double iter = 0;
-    for (auto _ : state) {
-        st = h.run_in_call(&root_tls, [&] {
-            tqxArray_real_T *x = nullptr, *y = nullptr;
-            tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-            tqxInit_real_T(&x, 1, true);
-            tqxInit_real_T(&y, 1, true);
-            mixfit(&in.A, &in.B, &in.b, kMaxIter, kTol, x, y, &iter);
-            benchmark::DoNotOptimize(x->data);
-            tqxFree_real_T(&y);
-            tqxFree_real_T(&x);
-            tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-        });
-    }
-    report(state, st);
-    state.counters["iter"] = iter;
+    run_direct(state, [](Wrapped &in, tqxArray_real_T *x, tqxArray_real_T *y, double *iter) {
+        mixfit(&in.A, &in.B, &in.b, kMaxIter, kTol, x, y, iter);
+    });
 }
 
 // Yardstick: one unconstrained least-squares solve of the same A and b.
