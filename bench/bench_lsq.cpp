@@ -1,9 +1,10 @@
 // posfit and mixfit on seeded random dense problems: through the host (argument
 // checks, wrapping, hand-over included) and through the algorithm entry directly,
-// with allocator blocks and bytes per call; LAPACKE_dgels of the same unconstrained
-// problem as a yardstick.
+// with allocator blocks, bytes and minor page faults per call; LAPACKE_dgels of the
+// same unconstrained problem as a yardstick.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
+#include <sys/resource.h>
 
 #include <random>
 #include <vector>
@@ -41,6 +42,24 @@ Problem make_problem(int m, int n)
     return p;
 }
 
+long minor_faults()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_minflt;
+}
+
+// Minor page faults over the timed loop, per call: the loop runs after the warm-up
+// runs of the benchmark library, so a steady state shows 0.
+struct FaultCount {
+    long start = minor_faults();
+    void report(benchmark::State &state) const
+    {
+        state.counters["faults"] = benchmark::Counter(static_cast<double>(minor_faults() - start),
+                                                      benchmark::Counter::kAvgIterations);
+    }
+};
+
 void report(benchmark::State &state, const tessel::CallStats &st)
 {
     state.counters["blocks"] = static_cast<double>(st.blocks_allocated);
@@ -54,11 +73,13 @@ void BM_posfit_host(benchmark::State &state)
     std::vector<tessel::Value> args = {tessel::make_double(p.m, p.n, p.a), tessel::make_column(p.b),
                                        tessel::make_scalar(kMaxIter), tessel::make_scalar(kTol)};
     double iter = 0;
+    FaultCount faults;
     for (auto _ : state) {
         std::vector<tessel::Value> r = h.call("posfit", 3, args);
         iter = r[2].scalar();
         benchmark::DoNotOptimize(r);
     }
+    faults.report(state);
     report(state, h.last_stats());
     state.counters["iter"] = iter;
 }
@@ -71,11 +92,13 @@ void BM_mixfit_host(benchmark::State &state)
                                        tessel::make_column(p.b), tessel::make_scalar(kMaxIter),
                                        tessel::make_scalar(kTol)};
     double iter = 0;
+    FaultCount faults;
     for (auto _ : state) {
         std::vector<tessel::Value> r = h.call("mixfit", 3, args);
         iter = r[2].scalar();
         benchmark::DoNotOptimize(r);
     }
+    faults.report(state);
     report(state, h.last_stats());
     state.counters["iter"] = iter;
 }
@@ -101,6 +124,7 @@ void run_direct(benchmark::State &state, Solve solve)
     tessel::Host &h = tessel::Host::instance();
     tessel::CallStats st;
     double iter = 0;
+    FaultCount faults;
     for (auto _ : state) {
         st = h.run_in_call(&root_tls, [&] {
             tqxArray_real_T *x = nullptr, *second = nullptr;
@@ -114,6 +138,7 @@ void run_direct(benchmark::State &state, Solve solve)
             tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
         });
     }
+    faults.report(state);
     report(state, st);
     state.counters["iter"] = iter;
 }
@@ -137,6 +162,7 @@ void BM_dgels(benchmark::State &state)
 {
     Problem p = make_problem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<double> a, b;
+    FaultCount faults;
     for (auto _ : state) {
         a = p.a;
         b = p.b;
@@ -144,11 +170,12 @@ void BM_dgels(benchmark::State &state)
         benchmark::DoNotOptimize(info);
         benchmark::DoNotOptimize(b.data());
     }
+    faults.report(state);
 }
 
 void shapes(benchmark::internal::Benchmark *b)
 {
-    b->Args({10, 3})->Args({50, 10})->Args({200, 20})->Args({500, 50});
+    b->Args({10, 3})->Args({30, 30})->Args({100, 5})->Args({50, 10})->Args({200, 20})->Args({500, 50});
 }
 
 BENCHMARK(BM_posfit_host)->Apply(shapes);
