@@ -63,7 +63,8 @@ static void tqx_too_large(void)
     tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
 }
 
-extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size)
+/* The growth of tqxEnsureCapacity; fill tells whether the new block is zero-filled. */
+static void ensure_capacity(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size, boolean_T fill)
 {
     int64_t need = 1;
     int64_t cap;
@@ -85,7 +86,7 @@ extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t
     while (cap < need) {
         cap *= 2;
     }
-    blk = tqrtCallocTsx((size_t)cap, (size_t)elem_size);
+    blk = fill ? tqrtCallocTsx((size_t)cap, (size_t)elem_size) : tqrtMallocTsx((size_t)cap * (size_t)elem_size);
     if (X->data != NULL) {
         /* Never copy past the old block, whatever the caller says it held. */
         if (old_numel > X->capacity) {
@@ -103,7 +104,18 @@ extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t
     X->owns_data = true;
 }
 
-extern "C" void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols)
+extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size)
+{
+    ensure_capacity(X, old_numel, elem_size, true);
+}
+
+extern "C" void tqxEnsureCapacityNoFill(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size)
+{
+    ensure_capacity(X, old_numel, elem_size, false);
+}
+
+/* Writes the extents rows (and cols, or rows * cols for one extent) and grows. */
+static void resize(tqxArray_real_T *X, int32_t rows, int32_t cols, boolean_T fill)
 {
     int32_t old = tqx_numel(X->size, X->ndims);
     if (X->ndims > 1) {
@@ -112,5 +124,29 @@ extern "C" void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols)
     } else {
         X->size[0] = rows * cols;
     }
-    tqxEnsureCapacity(X, old, (int32_t)sizeof(real_T));
+    ensure_capacity(X, old, (int32_t)sizeof(real_T), fill);
+}
+
+extern "C" void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols)
+{
+    resize(X, rows, cols, true);
+}
+
+extern "C" void tqx_resize_nofill(tqxArray_real_T *X, int32_t rows, int32_t cols)
+{
+    resize(X, rows, cols, false);
+}
+
+extern "C" void tqx_view(void *view, int32_t *size, int32_t ndims, void *data, int32_t capacity)
+{
+    tqxArray_real_T *V = (tqxArray_real_T *)view;
+    int32_t k;
+    for (k = 0; k < ndims; k++) {
+        size[k] = 0;
+    }
+    V->data = (real_T *)data;
+    V->size = size;
+    V->capacity = capacity;
+    V->ndims = ndims;
+    V->owns_data = false;
 }

@@ -1,6 +1,7 @@
 /* mldivide: Y = A\B, by LU for a square A and by pivoted QR otherwise. */
 #include "mldivide.h"
 
+#include "qr_workspace.h"
 #include "qrsolve.h"
 #include "xgetrf.h"
 
@@ -14,7 +15,7 @@ static void zero_column(tqxArray_real_T *Y, int32_t k)
     int32_t old = Y->size[0];
     int32_t i;
     Y->size[0] = k;
-    TQX_ENSURE(Y, old, real_T);
+    TQX_ENSURE_NOFILL(Y, old, real_T);
     for (i = 0; i < k; i++) {
         Y->data[i] = 0.0;
     }
@@ -25,19 +26,20 @@ extern "C" void lusolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
 {
     int32_t k = A->size[0];
     int32_t nb = B->size[0];
-    int32_t old = LU->size[0] * LU->size[1];
-    int32_t info;
-    int32_t i;
-    LU->size[0] = k;
-    LU->size[1] = k;
-    TQX_ENSURE(LU, old, real_T);
-    for (i = 0; i < k * k; i++) {
-        LU->data[i] = A->data[i];
+    int32_t old, info, i;
+    if (LU != A) {
+        old = LU->size[0] * LU->size[1];
+        LU->size[0] = k;
+        LU->size[1] = k;
+        TQX_ENSURE_NOFILL(LU, old, real_T);
+        for (i = 0; i < k * k; i++) {
+            LU->data[i] = A->data[i];
+        }
     }
     xgetrf(k, k, LU, k, ipiv, &info);
     old = Y->size[0];
     Y->size[0] = nb;
-    TQX_ENSURE(Y, old, real_T);
+    TQX_ENSURE_NOFILL(Y, old, real_T);
     for (i = 0; i < nb; i++) {
         Y->data[i] = B->data[i];
     }
@@ -59,38 +61,58 @@ extern "C" void lusolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     }
 }
 
-extern "C" void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *Y)
+extern "C" void mldivide_with(tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y,
+                              const mldivide_work *w)
 {
-    tqxArray_real_T *work = NULL;
-    tqxArray_real_T *tau = NULL;
-    tqxArray_int32_T *perm = NULL;
-    tqxArray_real_T *Bcopy = NULL;
     int32_t m = A->size[0];
     int32_t k = A->size[1];
     int32_t nb = B->size[0];
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&work, 2, true);
-    tqxInit_real_T(&tau, 1, true);
-    TQX_INIT(&perm, 2);
-    tqxInit_real_T(&Bcopy, 1, true);
     if (m == 0 || k == 0 || nb == 0) {
         zero_column(Y, k);
-    } else {
-        if (nb != m) {
-            /* The triangular solves and Q'*B run over A's rows: a shorter or longer B
-             * would be read or written outside its block. */
-            tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1,
-                               "B", TQRT_ARG_INT32, nb, TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
-        }
-        if (m == k) {
-            lusolve(A, B, work, perm, Y);
-        } else {
-            qrsolve(A, B, work, tau, perm, Bcopy, Y);
-        }
+        return;
     }
-    tqxFree_real_T(&Bcopy);
+    if (nb != m) {
+        /* The triangular solves and Q'*B run over A's rows: a shorter or longer B
+         * would be read or written outside its block. */
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1, "B",
+                           TQRT_ARG_INT32, nb, TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
+    }
+    if (m == k) {
+        lusolve(A, B, w->factor, w->perm, Y);
+    } else {
+        qrsolve(A, B, w->factor, w->tau, w->perm, w->QtB, w->lapack, Y);
+    }
+}
+
+extern "C" void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *Y)
+{
+    tqxArray_real_T *factor = NULL;
+    tqxArray_real_T *tau = NULL;
+    tqxArray_int32_T *perm = NULL;
+    tqxArray_real_T *QtB = NULL;
+    tqxArray_real_T *lapack = NULL;
+    mldivide_work w;
+    int32_t m = A->size[0];
+    int32_t k = A->size[1];
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&factor, 2, true);
+    tqxInit_real_T(&tau, 1, true);
+    TQX_INIT(&perm, 2);
+    tqxInit_real_T(&QtB, 1, true);
+    tqxInit_real_T(&lapack, 1, true);
+    if (m > 0 && k > 0 && m != k && B->size[0] > 0) {
+        tqx_resize_nofill(lapack, qr_workspace(m, k), 1);
+    }
+    w.factor = factor;
+    w.tau = tau;
+    w.perm = perm;
+    w.QtB = QtB;
+    w.lapack = lapack;
+    mldivide_with(A, B, Y, &w);
+    tqxFree_real_T(&lapack);
+    tqxFree_real_T(&QtB);
     TQX_FREE(&perm);
     tqxFree_real_T(&tau);
-    tqxFree_real_T(&work);
+    tqxFree_real_T(&factor);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

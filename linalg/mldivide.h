@@ -12,8 +12,22 @@ extern "C" {
  * as the factorisation goes; nothing is reported. A B whose length differs from the
  * row count of a non-empty A raises RHC:computation:SizeMismatch. */
 void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *Y);
+/* The work records of mldivide, for a caller that solves many systems and keeps them
+ * from one solve to the next. */
+typedef struct mldivide_work {
+    tqxArray_real_T *factor; /* the LU or QR factors of A */
+    tqxArray_real_T *tau;    /* the QR road's scalar factors */
+    tqxArray_int32_T *perm;  /* the pivot or permutation row */
+    tqxArray_real_T *QtB;    /* the QR road's copy of B, then Q'*B */
+    tqxArray_real_T *lapack; /* sized by qr_workspace for the largest QR problem solved */
+} mldivide_work;
+/* mldivide with the caller's work records: a solve allocates only where a record is
+ * shorter than the solve needs. A may be w->factor itself: it is then factorised in
+ * place (overwritten) instead of copied. */
+void mldivide_with(tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y,
+                   const mldivide_work *w);
 /* The square road: LU is a k-by-k work matrix, ipiv an int32 row, both overwritten;
- * Y = A\B with as many entries as B. */
+ * Y = A\B with as many entries as B. A may be LU itself (factorised in place). */
 void lusolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *LU,
              tqxArray_int32_T *ipiv, tqxArray_real_T *Y);
 #ifdef __cplusplus

@@ -19,7 +19,8 @@ extern "C" void mtimes(const tqxArray_real_T *L, const tqxArray_real_T *R, tqxAr
     } else {
         C->size[0] = r * c;
     }
-    TQX_ENSURE(C, old, real_T);
+    /* Every element is written below: by the loop, by dgemm (beta 0) or by the fill. */
+    TQX_ENSURE_NOFILL(C, old, real_T);
     if (k == 1) {
         for (j = 0; j < c; j++) {
             for (i = 0; i < r; i++) {
@@ -32,10 +33,12 @@ extern "C" void mtimes(const tqxArray_real_T *L, const tqxArray_real_T *R, tqxAr
         }
         return;
     }
-    for (i = 0; i < r * c; i++) {
-        C->data[i] = 0.0;
-    }
-    if (r >= 1 && c >= 1 && k >= 1) {
+    if (r < 1 || c < 1 || k < 1) {
+        /* An empty dimension: dgemm is not called and the product is zeros. */
+        for (i = 0; i < r * c; i++) {
+            C->data[i] = 0.0;
+        }
+    } else {
         const char t = 'N';
         const double one = 1.0;
         const double zero = 0.0;

@@ -3,6 +3,7 @@
 
 #include <lapacke.h>
 
+#include "any_nan.h"
 #include "xgeqp3.h"
 
 #define TQ_EPS 2.220446049250313E-16
@@ -48,36 +49,43 @@ extern "C" void LSQFromQR(const tqxArray_real_T *QR, const tqxArray_int32_T *jpv
 
 extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *QR,
                         tqxArray_real_T *tau, tqxArray_int32_T *jpvt, tqxArray_real_T *QtB,
-                        tqxArray_real_T *Y)
+                        tqxArray_real_T *work, tqxArray_real_T *Y)
 {
     int32_t m = A->size[0];
     int32_t k = A->size[1];
     int32_t nb = B->size[0];
     int32_t p = muIntScalarMin_sint32(m, k);
-    int32_t old = QR->size[0] * QR->size[1];
-    int32_t r, i, info;
-    QR->size[0] = m;
-    QR->size[1] = k;
-    TQX_ENSURE(QR, old, real_T);
-    for (i = 0; i < m * k; i++) {
-        QR->data[i] = A->data[i];
+    int32_t old, r, i, info;
+    if (QR != A) {
+        old = QR->size[0] * QR->size[1];
+        QR->size[0] = m;
+        QR->size[1] = k;
+        TQX_ENSURE_NOFILL(QR, old, real_T);
+        for (i = 0; i < m * k; i++) {
+            QR->data[i] = A->data[i];
+        }
     }
-    xgeqp3(QR, tau, jpvt);
+    xgeqp3_work(QR, tau, jpvt, work);
     r = rankFromQR(QR);
     old = Y->size[0];
     Y->size[0] = k;
-    TQX_ENSURE(Y, old, real_T);
+    TQX_ENSURE_NOFILL(Y, old, real_T);
     for (i = 0; i < k; i++) {
         Y->data[i] = 0.0;
     }
     old = QtB->size[0];
     QtB->size[0] = nb;
-    TQX_ENSURE(QtB, old, real_T);
+    TQX_ENSURE_NOFILL(QtB, old, real_T);
     for (i = 0; i < nb; i++) {
         QtB->data[i] = B->data[i];
     }
-    info = (int32_t)LAPACKE_dormqr(LAPACK_COL_MAJOR, 'L', 'T', nb, 1, p, QR->data, m, tau->data,
-                                   QtB->data, nb);
+    /* LAPACKE refuses a NaN in the factor, Q'B's column or tau before LAPACK sees it. */
+    if (any_nan(QR->data, m * p) || any_nan(QtB->data, nb) || any_nan(tau->data, p)) {
+        info = -7;
+    } else {
+        info = (int32_t)LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', 'T', nb, 1, p, QR->data, m, tau->data,
+                                            QtB->data, nb, work->data, work->size[0]);
+    }
     if (info != 0) {
         real_T nan = txGetNaN();
         for (i = 0; i < nb; i++) {

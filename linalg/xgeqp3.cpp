@@ -3,11 +3,13 @@
 
 #include <lapacke.h>
 
+#include "any_nan.h"
+#include "qr_workspace.h"
 #include "tq_signed_integer_colon.h"
 
-extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt)
+extern "C" void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt,
+                            tqxArray_real_T *work)
 {
-    tqxArray_int32_T *work = NULL;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t p = muIntScalarMin_sint32(m, n);
@@ -19,17 +21,23 @@ extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_
         tq_signed_integer_colon(n, jpvt);
         return;
     }
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&work, 1);
     old = tau->size[0];
     tau->size[0] = p;
-    TQX_ENSURE(tau, old, real_T);
-    work->size[0] = n;
-    TQX_ENSURE(work, 0, int32_t);
+    TQX_ENSURE_NOFILL(tau, old, real_T);
+    old = jpvt->size[0] * jpvt->size[1];
+    jpvt->size[0] = 1;
+    jpvt->size[1] = n;
+    TQX_ENSURE_NOFILL(jpvt, old, int32_t);
     for (i = 0; i < n; i++) {
-        work->data[i] = 0; /* every column free to move */
+        jpvt->data[i] = 0; /* every column free to move */
     }
-    info = (int32_t)LAPACKE_dgeqp3(LAPACK_COL_MAJOR, m, n, A->data, m, work->data, tau->data);
+    /* LAPACKE refuses a matrix with a NaN (argument 4) before LAPACK sees it. */
+    if (any_nan(A->data, m * n)) {
+        info = -4;
+    } else {
+        info = (int32_t)LAPACKE_dgeqp3_work(LAPACK_COL_MAJOR, m, n, A->data, m, jpvt->data, tau->data,
+                                            work->data, work->size[0]);
+    }
     if (info != 0) {
         real_T nan = txGetNaN();
         for (i = 0; i < m * n; i++) {
@@ -39,15 +47,16 @@ extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_
             tau->data[i] = nan;
         }
         tq_signed_integer_colon(n, jpvt);
-    } else {
-        old = jpvt->size[0] * jpvt->size[1];
-        jpvt->size[0] = 1;
-        jpvt->size[1] = n;
-        TQX_ENSURE(jpvt, old, int32_t);
-        for (i = 0; i < n; i++) {
-            jpvt->data[i] = work->data[i];
-        }
     }
-    TQX_FREE(&work);
+}
+
+extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt)
+{
+    tqxArray_real_T *work = NULL;
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&work, 1, true);
+    tqx_resize_nofill(work, qr_workspace(A->size[0], A->size[1]), 1);
+    xgeqp3_work(A, tau, jpvt, work);
+    tqxFree_real_T(&work);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

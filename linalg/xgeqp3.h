@@ -1,4 +1,4 @@
-/* xgeqp3: QR factorisation with column pivoting through LAPACKE_dgeqp3. */
+/* xgeqp3: QR factorisation with column pivoting through LAPACKE_dgeqp3_work. */
 #ifndef XGEQP3_H
 #define XGEQP3_H
 #include "tqxArray.h"
@@ -9,6 +9,11 @@ extern "C" {
  * vectors below. tau becomes min(m,n) entries, jpvt a 1-by-n row of the 1-based column
  * permutation. A LAPACK error fills A and tau with NaN and gives jpvt = 1..n. */
 void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt);
+/* The same with the caller's LAPACK workspace, a column of qr_workspace(m, n) or more
+ * least A's rows and columns: nothing is allocated or asked of LAPACK but the
+ * factorisation (tau and jpvt grow only when they are shorter than before). */
+void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt,
+                 tqxArray_real_T *work);
 #ifdef __cplusplus
 }
 #endif

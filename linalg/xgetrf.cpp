@@ -6,7 +6,6 @@
 extern "C" void xgetrf(int32_t m, int32_t n, tqxArray_real_T *A, int32_t lda,
                        tqxArray_int32_T *ipiv, int32_t *info)
 {
-    tqxArray_int32_T *work = NULL;
     int32_t len, old, i, numel;
     if (A->size[0] == 0 || A->size[1] == 0) {
         old = ipiv->size[0] * ipiv->size[1];
@@ -16,19 +15,16 @@ extern "C" void xgetrf(int32_t m, int32_t n, tqxArray_real_T *A, int32_t lda,
         *info = 0;
         return;
     }
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&work, 1);
     len = muIntScalarMin_sint32(m, n);
     if (len < 1) {
         len = 1;
     }
-    work->size[0] = len;
-    TQX_ENSURE(work, 0, int32_t);
-    *info = (int32_t)LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, m, n, A->data, lda, work->data);
+    /* LAPACK writes the pivots straight into ipiv. */
     old = ipiv->size[0] * ipiv->size[1];
     ipiv->size[0] = 1;
     ipiv->size[1] = len;
-    TQX_ENSURE(ipiv, old, int32_t);
+    TQX_ENSURE_NOFILL(ipiv, old, int32_t);
+    *info = (int32_t)LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, m, n, A->data, lda, ipiv->data);
     if (*info < 0) {
         real_T nan = txGetNaN();
         numel = A->size[0] * A->size[1];
@@ -38,11 +34,5 @@ extern "C" void xgetrf(int32_t m, int32_t n, tqxArray_real_T *A, int32_t lda,
         for (i = 0; i < len; i++) {
             ipiv->data[i] = i + 1;
         }
-    } else {
-        for (i = 0; i < len; i++) {
-            ipiv->data[i] = work->data[i];
-        }
     }
-    TQX_FREE(&work);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

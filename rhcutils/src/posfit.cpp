@@ -7,6 +7,7 @@
 #include "all.h"
 #include "mldivide.h"
 #include "mtimes.h"
+#include "qr_workspace.h"
 
 #define TQ_EPS 2.220446049250313E-16
 #define STEP_START 100000000.0
@@ -32,18 +33,84 @@ static void listed_columns(const tqxArray_real_T *A, const int32_t *P, int32_t n
     }
 }
 
+/* The working arrays of one call, all slices of one block sized at the start, so that
+ * no pass allocates: views that borrow the block, with their extents kept here. */
+typedef struct posfit_work {
+    tqxArray_real_T At, Atb, z, Ap, zP, y, g, tau, QtB, lapack;
+    tqxArray_int32_T P, perm;
+    tqxArray_boolean_T feasible;
+    int32_t extents[13][2];
+} posfit_work;
+
+/* Doubles that hold count elements of elem_size bytes, rounded up to whole 64-byte
+ * lines: every slice starts as aligned as the block itself, as a block of its own
+ * would. BLAS kernels can add in another order on data of another alignment. */
+static int64_t slice_length(int64_t count, int64_t elem_size)
+{
+    return (count * elem_size + 63) / 64 * 8;
+}
+
+/* Sizes *block for an m-by-n problem and carves the views of wk out of it: At (n-by-m),
+ * Ap (the listed columns, which the solves factorise in place, m-by-n at most), the
+ * columns Atb, z, zP, g, tau (n), y, QtB (m), LAPACK's workspace, the list P and the
+ * permutation (int32, n) and the feasibility flags (n). */
+static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work *wk)
+{
+    const int64_t d = sizeof(real_T);
+    int32_t lwork = qr_workspace(m, n);
+    int64_t mn = (int64_t)m * n;
+    int64_t total = 2 * slice_length(mn, d) + 5 * slice_length(n, d) + 2 * slice_length(m, d) +
+                    slice_length(lwork, d) + 2 * slice_length(n, sizeof(int32_t)) +
+                    slice_length(n, sizeof(boolean_T));
+    real_T *at;
+    if (total > 1073741824LL) {
+        tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
+    }
+    tqx_resize_nofill(block, (int32_t)total, 1);
+    at = block->data;
+    tqx_view(&wk->At, wk->extents[0], 2, at, (int32_t)mn);
+    at += slice_length(mn, d);
+    tqx_view(&wk->Ap, wk->extents[1], 2, at, (int32_t)mn);
+    at += slice_length(mn, d);
+    tqx_view(&wk->Atb, wk->extents[2], 1, at, n);
+    at += slice_length(n, d);
+    tqx_view(&wk->z, wk->extents[3], 1, at, n);
+    at += slice_length(n, d);
+    tqx_view(&wk->zP, wk->extents[4], 1, at, n);
+    at += slice_length(n, d);
+    tqx_view(&wk->g, wk->extents[5], 1, at, n);
+    at += slice_length(n, d);
+    tqx_view(&wk->tau, wk->extents[6], 1, at, n);
+    at += slice_length(n, d);
+    tqx_view(&wk->y, wk->extents[7], 1, at, m);
+    at += slice_length(m, d);
+    tqx_view(&wk->QtB, wk->extents[8], 1, at, m);
+    at += slice_length(m, d);
+    tqx_view(&wk->lapack, wk->extents[9], 1, at, lwork);
+    wk->lapack.size[0] = lwork;
+    at += slice_length(lwork, d);
+    tqx_view(&wk->P, wk->extents[10], 1, at, n);
+    at += slice_length(n, sizeof(int32_t));
+    tqx_view(&wk->perm, wk->extents[11], 2, at, n);
+    at += slice_length(n, sizeof(int32_t));
+    tqx_view(&wk->feasible, wk->extents[12], 1, at, n);
+}
+
 extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, real_T nnlstol,
                        tqxArray_real_T *x, tqxArray_real_T *w, real_T *iter)
 {
-    tqxArray_real_T *At = NULL;
-    tqxArray_real_T *Atb = NULL;
-    tqxArray_int32_T *P = NULL;
-    tqxArray_real_T *z = NULL;
-    tqxArray_real_T *Ap = NULL;
-    tqxArray_real_T *zP = NULL;
-    tqxArray_boolean_T *feasible = NULL;
-    tqxArray_real_T *y = NULL;
-    tqxArray_real_T *g = NULL;
+    tqxArray_real_T *block = NULL;
+    posfit_work wk;
+    mldivide_work mw;
+    tqxArray_real_T *At = &wk.At;
+    tqxArray_real_T *Atb = &wk.Atb;
+    tqxArray_int32_T *P = &wk.P;
+    tqxArray_real_T *z = &wk.z;
+    tqxArray_real_T *Ap = &wk.Ap;
+    tqxArray_real_T *zP = &wk.zP;
+    tqxArray_boolean_T *feasible = &wk.feasible;
+    tqxArray_real_T *y = &wk.y;
+    tqxArray_real_T *g = &wk.g;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t nP = 0;
@@ -62,18 +129,16 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         return;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&At, 2, true);
-    tqxInit_real_T(&Atb, 1, true);
-    TQX_INIT(&P, 1);
-    tqxInit_real_T(&z, 1, true);
-    tqxInit_real_T(&Ap, 2, true);
-    tqxInit_real_T(&zP, 1, true);
-    TQX_INIT(&feasible, 1);
-    tqxInit_real_T(&y, 1, true);
-    tqxInit_real_T(&g, 1, true);
+    tqxInit_real_T(&block, 1, true);
+    carve_work(m, n, block, &wk);
+    mw.factor = Ap;
+    mw.tau = &wk.tau;
+    mw.perm = &wk.perm;
+    mw.QtB = &wk.QtB;
+    mw.lapack = &wk.lapack;
 
     /* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one). */
-    tqx_resize(x, n, 1);
+    tqx_resize_nofill(x, n, 1);
     tqx_resize(z, n, 1);
     for (i = 0; i < n; i++) {
         x->data[i] = m > 0 ? 0.0 * A->data[i * m] : 0.0;
@@ -88,7 +153,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         }
     }
     mtimes(At, b, Atb);
-    tqx_resize(w, n, 1);
+    tqx_resize_nofill(w, n, 1);
     for (i = 0; i < n; i++) {
         w->data[i] = -Atb->data[i];
     }
@@ -126,8 +191,9 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
             boolean_T qualified = false;
             boolean_T has_nan = false;
             count += 1.0;
+            /* The listed columns go straight into the factor storage. */
             listed_columns(A, P->data, nP, Ap);
-            mldivide(Ap, b, zP);
+            mldivide_with(Ap, b, zP, &mw);
             for (k = 0; k < nP; k++) {
                 z->data[P->data[k] - 1] = zP->data[k];
             }
@@ -195,14 +261,6 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     }
     *iter = count;
 
-    tqxFree_real_T(&g);
-    tqxFree_real_T(&y);
-    TQX_FREE(&feasible);
-    tqxFree_real_T(&zP);
-    tqxFree_real_T(&Ap);
-    tqxFree_real_T(&z);
-    TQX_FREE(&P);
-    tqxFree_real_T(&Atb);
-    tqxFree_real_T(&At);
+    tqxFree_real_T(&block);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -1,0 +1,24 @@
+/* qr_workspace: the LAPACK workspace of the QR road of mldivide. */
+#include "qr_workspace.h"
+
+#include <lapacke.h>
+
+extern "C" int32_t qr_workspace(int32_t m, int32_t n)
+{
+    /* The workspace queries read no array; these stand in for them. */
+    real_T a = 0.0, tau = 0.0, c = 0.0, q1 = 0.0, q2 = 0.0;
+    lapack_int jpvt = 0;
+    int32_t p = muIntScalarMin_sint32(m, n);
+    int32_t ld = m > 1 ? m : 1;
+    int32_t need = 1;
+    if (m > 0 && n > 0) {
+        if (LAPACKE_dgeqp3_work(LAPACK_COL_MAJOR, m, n, &a, ld, &jpvt, &tau, &q1, -1) == 0 && q1 > need) {
+            need = (int32_t)q1;
+        }
+        if (LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', 'T', m, 1, p, &a, ld, &tau, &c, ld, &q2, -1) == 0 &&
+            q2 > need) {
+            need = (int32_t)q2;
+        }
+    }
+    return need;
+}
