@@ -80,7 +80,7 @@ extern "C" void mldivide_with(tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     if (m == k) {
         lusolve(A, B, w->factor, w->perm, Y);
     } else {
-        qrsolve(A, B, w->factor, w->tau, w->perm, w->QtB, w->lapack, Y);
+        qrsolve(A, B, w->factor, w->tau, w->perm, w->QtB, w->lapack, w->bounded, Y);
     }
 }
 
@@ -108,6 +108,7 @@ extern "C" void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T
     w.perm = perm;
     w.QtB = QtB;
     w.lapack = lapack;
+    w.bounded = false;
     mldivide_with(A, B, Y, &w);
     tqxFree_real_T(&lapack);
     tqxFree_real_T(&QtB);

@@ -20,6 +20,7 @@ typedef struct mldivide_work {
     tqxArray_int32_T *perm;  /* the pivot or permutation row */
     tqxArray_real_T *QtB;    /* the QR road's copy of B, then Q'*B */
     tqxArray_real_T *lapack; /* sized by qr_workspace for the largest QR problem solved */
+    boolean_T bounded;       /* entries_bounded holds for every A solved */
 } mldivide_work;
 /* mldivide with the caller's work records: a solve allocates only where a record is
  * shorter than the solve needs. A may be w->factor itself: it is then factorised in

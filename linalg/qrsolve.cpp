@@ -49,7 +49,7 @@ extern "C" void LSQFromQR(const tqxArray_real_T *QR, const tqxArray_int32_T *jpv
 
 extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *QR,
                         tqxArray_real_T *tau, tqxArray_int32_T *jpvt, tqxArray_real_T *QtB,
-                        tqxArray_real_T *work, tqxArray_real_T *Y)
+                        tqxArray_real_T *work, boolean_T bounded, tqxArray_real_T *Y)
 {
     int32_t m = A->size[0];
     int32_t k = A->size[1];
@@ -65,7 +65,7 @@ extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
             QR->data[i] = A->data[i];
         }
     }
-    xgeqp3_work(QR, tau, jpvt, work);
+    xgeqp3_work(QR, tau, jpvt, work, bounded);
     r = rankFromQR(QR);
     old = Y->size[0];
     Y->size[0] = k;
@@ -79,8 +79,9 @@ extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     for (i = 0; i < nb; i++) {
         QtB->data[i] = B->data[i];
     }
-    /* LAPACKE refuses a NaN in the factor, Q'B's column or tau before LAPACK sees it. */
-    if (any_nan(QR->data, m * p) || any_nan(QtB->data, nb) || any_nan(tau->data, p)) {
+    /* LAPACKE refuses a NaN in the factor, Q'B's column or tau before LAPACK sees it
+     * (the factors of a bounded A hold none). */
+    if ((!bounded && any_nan(QR->data, m * p)) || any_nan(QtB->data, nb) || any_nan(tau->data, p)) {
         info = -7;
     } else {
         info = (int32_t)LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', 'T', nb, 1, p, QR->data, m, tau->data,

@@ -9,10 +9,11 @@ extern "C" {
 /* A: m-by-k with m, k >= 1, only read unless it is QR itself (then it is factorised
  * in place, without a copy); B: column of m entries, only read. QR, tau, jpvt and QtB
  * are work records, overwritten; work is the LAPACK workspace sized by qr_workspace
- * for at least m rows and k columns. Y becomes k entries. */
+ * for at least m rows and k columns; bounded: entries_bounded holds for A (its NaN
+ * tests are then left out). Y becomes k entries. */
 void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *QR,
              tqxArray_real_T *tau, tqxArray_int32_T *jpvt, tqxArray_real_T *QtB,
-             tqxArray_real_T *work, tqxArray_real_T *Y);
+             tqxArray_real_T *work, boolean_T bounded, tqxArray_real_T *Y);
 /* Numerical rank of the factor R held in the upper triangle of the m-by-k QR:
  * the leading diagonal entries with |R(j,j)| >= (|R(1,1)| * max(m,k)) * eps. */
 int32_t rankFromQR(const tqxArray_real_T *QR);

@@ -8,7 +8,7 @@
 #include "tq_signed_integer_colon.h"
 
 extern "C" void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt,
-                            tqxArray_real_T *work)
+                            tqxArray_real_T *work, boolean_T bounded)
 {
     int32_t m = A->size[0];
     int32_t n = A->size[1];
@@ -32,7 +32,7 @@ extern "C" void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_i
         jpvt->data[i] = 0; /* every column free to move */
     }
     /* LAPACKE refuses a matrix with a NaN (argument 4) before LAPACK sees it. */
-    if (any_nan(A->data, m * n)) {
+    if (!bounded && any_nan(A->data, m * n)) {
         info = -4;
     } else {
         info = (int32_t)LAPACKE_dgeqp3_work(LAPACK_COL_MAJOR, m, n, A->data, m, jpvt->data, tau->data,
@@ -56,7 +56,7 @@ extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     tqxInit_real_T(&work, 1, true);
     tqx_resize_nofill(work, qr_workspace(A->size[0], A->size[1]), 1);
-    xgeqp3_work(A, tau, jpvt, work);
+    xgeqp3_work(A, tau, jpvt, work, false);
     tqxFree_real_T(&work);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

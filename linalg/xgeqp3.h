@@ -10,10 +10,11 @@ extern "C" {
  * permutation. A LAPACK error fills A and tau with NaN and gives jpvt = 1..n. */
 void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt);
 /* The same with the caller's LAPACK workspace, a column of qr_workspace(m, n) or more
- * least A's rows and columns: nothing is allocated or asked of LAPACK but the
- * factorisation (tau and jpvt grow only when they are shorter than before). */
+ * entries: nothing is allocated or asked of LAPACK but the factorisation (tau and jpvt
+ * grow only when they are shorter than before). bounded: the caller knows that
+ * entries_bounded holds for A, so the NaN test of A is left out. */
 void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt,
-                 tqxArray_real_T *work);
+                 tqxArray_real_T *work, boolean_T bounded);
 #ifdef __cplusplus
 }
 #endif

@@ -5,6 +5,7 @@
 #include "posfit.h"
 
 #include "all.h"
+#include "entries_bounded.h"
 #include "mldivide.h"
 #include "mtimes.h"
 #include "qr_workspace.h"
@@ -136,6 +137,8 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     mw.perm = &wk.perm;
     mw.QtB = &wk.QtB;
     mw.lapack = &wk.lapack;
+    /* Tested once: every matrix of listed columns is then bounded too. */
+    mw.bounded = entries_bounded(A->data, m * n);
 
     /* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one). */
     tqx_resize_nofill(x, n, 1);
