@@ -6,11 +6,10 @@
 extern "C" boolean_T entries_bounded(const real_T *x, int32_t n)
 {
     int32_t i;
+    int bad = 0;
+    /* A NaN fails both comparisons; no branch inside the scan. */
     for (i = 0; i < n; i++) {
-        /* A NaN fails both comparisons. */
-        if (!(x[i] <= TQ_SAFE_MAGNITUDE && x[i] >= -TQ_SAFE_MAGNITUDE)) {
-            return false;
-        }
+        bad |= !(x[i] <= TQ_SAFE_MAGNITUDE) | !(x[i] >= -TQ_SAFE_MAGNITUDE);
     }
-    return true;
+    return bad == 0;
 }

@@ -26,16 +26,27 @@ void unlink(BlockHeader *h)
 } // namespace
 
 // Small blocks (up to kSmallMax bytes, in steps of 16) are kept on free lists, so that
-// the temporaries a routine makes on every pass cost a few instructions each.
+// the temporaries a routine makes on every pass cost a few instructions each. Larger
+// blocks, up to kLargeMax bytes, are kept too, in classes a quarter of a doubling
+// apart and within a budget of kLargeBudget bytes, so that a plug-in called again and
+// again finds its blocks where the last call left them instead of growing the heap
+// (and taking page faults) anew each time.
 constexpr size_t kSmallMax = 1024;
 constexpr size_t kClasses = kSmallMax / 16;
+constexpr size_t kLargeMax = size_t{64} << 20;
+constexpr size_t kLargeClasses = 4 * 16; // capacities from just above 1 KiB up to 64 MiB
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kKeepPerClass = 0; // let the sanitizer see every block's own life
+constexpr size_t kKeepPerLargeClass = 0;
 #else
 constexpr size_t kKeepPerClass = 256;
+constexpr size_t kKeepPerLargeClass = 8;
 #endif
+constexpr size_t kLargeBudget = size_t{128} << 20;
+
 struct FreeLists {
-    std::vector<BlockHeader *> lists[kClasses + 1];
+    std::vector<BlockHeader *> lists[kClasses + 1 + kLargeClasses];
+    size_t large_bytes = 0; // payload bytes kept on the large lists
     ~FreeLists()
     {
         for (auto &l : lists)
@@ -47,18 +58,48 @@ struct FreeLists {
 FreeLists g_free_lists;
 inline FreeLists &free_lists() { return g_free_lists; }
 
+namespace {
+// The class of a block of `bytes` payload bytes and the payload it gets: small
+// classes 1..kClasses hold 16-byte steps; large classes hold capacities (5..8) * 2^k,
+// each a quarter of a doubling above the one before; 0 for blocks kept nowhere.
+size_t block_class(size_t bytes, size_t &capacity)
+{
+    if (bytes <= kSmallMax) {
+        const size_t cls = (bytes + 15) / 16 + (bytes == 0 ? 1 : 0);
+        capacity = cls * 16;
+        return cls;
+    }
+    capacity = bytes;
+    if (bytes > kLargeMax) return 0;
+    const size_t v = bytes - 1;
+    const int top = 63 - __builtin_clzll(v); // 10.. for bytes above 1 KiB
+    const size_t q = v >> (top - 2);          // 4..7: the two bits below the top one
+    capacity = (q + 1) << (top - 2);
+    return kClasses + 1 + static_cast<size_t>(top - 10) * 4 + (q - 4);
+}
+
+size_t class_capacity(size_t cls)
+{
+    if (cls <= kClasses) return cls * 16;
+    const size_t i = cls - kClasses - 1;
+    return (i % 4 + 5) << (i / 4 + 8);
+}
+} // namespace
+
 void *block_alloc(size_t bytes, bool zero, bool tracked)
 {
     CallState &cs = call_state();
     if (bytes > (size_t{1} << 40)) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
-    const size_t cls = bytes <= kSmallMax ? (bytes + 15) / 16 + (bytes == 0 ? 1 : 0) : 0;
+    size_t cap = 0;
+    const size_t cls = block_class(bytes, cap);
     BlockHeader *h = nullptr;
-    if (cls != 0 && !free_lists().lists[cls].empty()) {
-        h = free_lists().lists[cls].back();
-        free_lists().lists[cls].pop_back();
-        if (zero) std::memset(h + 1, 0, cls * 16);
+    FreeLists &fl = free_lists();
+    if (cls != 0 && !fl.lists[cls].empty()) {
+        h = fl.lists[cls].back();
+        fl.lists[cls].pop_back();
+        if (cls > kClasses) fl.large_bytes -= cap;
+        if (zero) std::memset(h + 1, 0, cls <= kClasses ? cap : bytes);
     } else {
-        const size_t cap = cls != 0 ? cls * 16 : bytes;
         void *raw = zero ? std::calloc(1, sizeof(BlockHeader) + cap) : std::malloc(sizeof(BlockHeader) + cap);
         if (raw == nullptr) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
         h = static_cast<BlockHeader *>(raw);
@@ -104,11 +145,22 @@ void block_free(void *p)
     if (h->magic != kMagic) raise_error(Error("TQRT:runTime:BadBlock", message_text("TQRT:runTime:BadBlock")));
     block_untrack(p);
     h->magic = kFreed;
-    if (h->size_class != 0) {
-        auto &l = free_lists().lists[h->size_class];
-        if (l.size() < kKeepPerClass) {
-            l.push_back(h);
-            return;
+    const size_t cls = h->size_class;
+    if (cls != 0) {
+        FreeLists &fl = free_lists();
+        auto &l = fl.lists[cls];
+        if (cls <= kClasses) {
+            if (l.size() < kKeepPerClass) {
+                l.push_back(h);
+                return;
+            }
+        } else {
+            const size_t cap = class_capacity(cls);
+            if (l.size() < kKeepPerLargeClass && fl.large_bytes + cap <= kLargeBudget) {
+                l.push_back(h);
+                fl.large_bytes += cap;
+                return;
+            }
         }
     }
     std::free(h);

@@ -4,6 +4,8 @@
  * back and drops one column. */
 #include "posfit.h"
 
+#include <string.h>
+
 #include "all.h"
 #include "entries_bounded.h"
 #include "mldivide.h"
@@ -22,15 +24,12 @@ static void listed_columns(const tqxArray_real_T *A, const int32_t *P, int32_t n
 {
     int32_t m = A->size[0];
     int32_t old = Ap->size[0] * Ap->size[1];
-    int32_t i, k;
+    int32_t k;
     Ap->size[0] = m;
     Ap->size[1] = nP;
-    TQX_ENSURE(Ap, old, real_T);
+    TQX_ENSURE_NOFILL(Ap, old, real_T);
     for (k = 0; k < nP; k++) {
-        const real_T *src = &A->data[(P[k] - 1) * m];
-        for (i = 0; i < m; i++) {
-            Ap->data[i + k * m] = src[i];
-        }
+        memcpy(&Ap->data[k * m], &A->data[(P[k] - 1) * m], (size_t)m * sizeof(real_T));
     }
 }
 
