@@ -70,6 +70,14 @@ static void ensure_capacity(tqxArray_real_T *X, int32_t old_numel, int32_t elem_
     int64_t cap;
     int32_t k;
     void *blk;
+    /* The common case first: one or two non-negative extents that already fit. */
+    if (X->ndims == 1 && X->size[0] >= 0 && X->size[0] <= X->capacity) {
+        return;
+    }
+    if (X->ndims == 2 && (X->size[0] | X->size[1]) >= 0 &&
+        (int64_t)X->size[0] * X->size[1] <= X->capacity) {
+        return;
+    }
     for (k = 0; k < X->ndims; k++) {
         if (X->size[k] < 0) {
             tqx_too_large();

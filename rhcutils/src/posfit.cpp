@@ -28,7 +28,7 @@ static void listed_columns(const tqxArray_real_T *A, const int32_t *P, int32_t n
     Ap->size[0] = m;
     Ap->size[1] = nP;
     TQX_ENSURE_NOFILL(Ap, old, real_T);
-    for (k = 0; k < nP; k++) {
+    for (k = 0; k < nP && m > 0; k++) {
         memcpy(&Ap->data[k * m], &A->data[(P[k] - 1) * m], (size_t)m * sizeof(real_T));
     }
 }
