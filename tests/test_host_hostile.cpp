@@ -5,12 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
-#include <fcntl.h>
 #include <link.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,7 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +22,7 @@
 #include "../host/src/lang_builtins.hpp"
 #include "../host/src/lang_interpreter.hpp"
 #include "harness.hpp"
+#include "program.hpp"
 
 namespace {
 
@@ -35,16 +31,8 @@ using tessel::Value;
 const double kInf = INFINITY;
 const double kNaN = std::nan("");
 
-std::string temp_path(const std::string &name)
-{
-    return ::testing::TempDir() + "tessel_hostile_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using th::slurp;
+using th::temp_path;
 
 // ---- "fprintf" ----
 
@@ -218,55 +206,8 @@ TEST(HostValues, AnEmptyResultHoldingABlockCopiesCleanly)
 
 // ---- the tessel program in a child process ----
 
-struct Outcome {
-    int status = -1; // exit status, -1 when killed by a signal
-    int signal = 0;
-    std::string out, err;
-};
-
-struct ChildSetup {
-    std::string stdin_path = "/dev/null";
-    const char *tessel_path = nullptr;
-    rlim_t address_space = RLIM_INFINITY;
-    unsigned timeout_seconds = 60; // a hang ends in SIGALRM
-};
-
-Outcome run_tessel(const std::vector<std::string> &args, const ChildSetup &setup = {})
-{
-    const std::string out = temp_path("stdout"), err = temp_path("stderr");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fi = open(setup.stdin_path.c_str(), O_RDONLY);
-        const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fi < 0 || fo < 0 || fe < 0) _exit(127);
-        dup2(fi, 0);
-        dup2(fo, 1);
-        dup2(fe, 2);
-        if (setup.tessel_path != nullptr) setenv("TESSEL_PATH", setup.tessel_path, 1);
-        else unsetenv("TESSEL_PATH");
-        const rlimit as{setup.address_space, setup.address_space};
-        if (setrlimit(RLIMIT_AS, &as) != 0) _exit(126);
-        alarm(setup.timeout_seconds);
-        std::string prog = TESSEL_PROGRAM;
-        std::vector<std::string> copy = args;
-        std::vector<char *> argv = {prog.data()};
-        for (std::string &a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome r;
-    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
+using Outcome = th::ProgramRun;
+using th::run_program;
 
 // A directory for files put on TESSEL_PATH, removed with its contents.
 class ScratchDir {
@@ -293,7 +234,7 @@ TEST(HostPluginSearch, OnlyRegularFilesAreCandidates)
     ASSERT_EQ(mkfifo(dir.file("f.tsxa64").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(dir.file("g.tsxa64").c_str(), 0700), 0);
     for (const char *name : {"f", "g"}) {
-        Outcome r = run_tessel({"-e", std::string(name) + "(1)"}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 20});
+        Outcome r = run_program({"-e", std::string(name) + "(1)"}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 20});
         EXPECT_EQ(r.signal, 0) << name << ": the search blocked";
         EXPECT_EQ(r.status, 1) << name;
         EXPECT_EQ(r.err.rfind("error: Tessel:host:PluginNotFound: ", 0), 0u) << r.err;
@@ -301,7 +242,7 @@ TEST(HostPluginSearch, OnlyRegularFilesAreCandidates)
     // A directory on the path still holding the real plug-in after them is searched on.
     const std::string path = dir.path() + ":" + TESSEL_PLUGIN_DIR;
     ASSERT_EQ(mkfifo(dir.file("posfit.tsxa64").c_str(), 0600), 0);
-    Outcome r = run_tessel({"-e", "posfit(1, 1, 10, 1e-9)"}, {"/dev/null", path.c_str(), RLIM_INFINITY, 20});
+    Outcome r = run_program({"-e", "posfit(1, 1, 10, 1e-9)"}, {"/dev/null", path.c_str(), RLIM_INFINITY, 20});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ans = 1\n");
 }
@@ -363,7 +304,7 @@ TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
         std::string bytes = good;
         d.edit(bytes);
         write_file(dir.file("posfit.tsxa64"), bytes);
-        Outcome r = run_tessel({"-e", "posfit(1, 1, 10, 1e-9)"}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 60});
+        Outcome r = run_program({"-e", "posfit(1, 1, 10, 1e-9)"}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 60});
         EXPECT_EQ(r.signal, 0) << d.what << ": the host died";
         if (d.what == damages[0].what) {
             EXPECT_EQ(r.status, 0) << r.err;
@@ -443,8 +384,8 @@ TEST(HostScripts, TooLargeForMemoryIsTheOutOfMemoryError)
 {
     SKIP_UNDER_SANITIZER();
     // An endless file.
-    expect_out_of_memory(run_tessel({"/dev/zero"}, {"/dev/null", nullptr, kScriptLimit, 60}), "/dev/zero");
-    expect_out_of_memory(run_tessel({}, {"/dev/zero", nullptr, kScriptLimit, 60}), "/dev/zero on standard input");
+    expect_out_of_memory(run_program({"/dev/zero"}, {"/dev/null", nullptr, kScriptLimit, 60}), "/dev/zero");
+    expect_out_of_memory(run_program({}, {"/dev/zero", nullptr, kScriptLimit, 60}), "/dev/zero on standard input");
 
     // A comment line larger than the limit between two statements; the file is
     // sparse, so it costs no disk.
@@ -455,7 +396,7 @@ TEST(HostScripts, TooLargeForMemoryIsTheOutOfMemoryError)
         ASSERT_EQ(truncate(big.c_str(), body), 0);
         std::ofstream(big, std::ios::binary | std::ios::app) << "\nfprintf('second\\n')\n";
     }
-    expect_out_of_memory(run_tessel({big}, {"/dev/null", nullptr, kScriptLimit, 60}), "huge comment");
+    expect_out_of_memory(run_program({big}, {"/dev/null", nullptr, kScriptLimit, 60}), "huge comment");
     std::remove(big.c_str());
 
     // Statements that fit as text but not once parsed.
@@ -466,11 +407,11 @@ TEST(HostScripts, TooLargeForMemoryIsTheOutOfMemoryError)
         for (int k = 0; k < 1024; ++k) block += "x=1;";
         for (int k = 0; k < 2048; ++k) f << block << '\n';
     }
-    expect_out_of_memory(run_tessel({many}, {"/dev/null", nullptr, kScriptLimit, 60}), "2 million statements");
+    expect_out_of_memory(run_program({many}, {"/dev/null", nullptr, kScriptLimit, 60}), "2 million statements");
     std::remove(many.c_str());
 
     // The limit itself leaves room for a small script.
-    Outcome r = run_tessel({"-e", "fprintf('ok\\n')"}, {"/dev/null", nullptr, kScriptLimit, 60});
+    Outcome r = run_program({"-e", "fprintf('ok\\n')"}, {"/dev/null", nullptr, kScriptLimit, 60});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ok\n");
 }
