@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -212,8 +213,12 @@ using th::run_program;
 // A directory for files put on TESSEL_PATH, removed with its contents.
 class ScratchDir {
 public:
-    ScratchDir() : path_(temp_path("dir")) { mkdir(path_.c_str(), 0700); }
-    ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    ScratchDir() : path_(temp_path("dir")) { std::filesystem::create_directory(path_); }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
     ScratchDir(const ScratchDir &) = delete;
     ScratchDir &operator=(const ScratchDir &) = delete;
     const std::string &path() const { return path_; }
@@ -260,14 +265,25 @@ T &at(std::string &bytes, uint64_t offset)
 }
 
 ElfW(Ehdr) &header(std::string &b) { return at<ElfW(Ehdr)>(b, 0); }
-ElfW(Phdr) &segment(std::string &b, int type, int nth = 0)
+// The program headers of one type in file order.
+std::vector<ElfW(Phdr) *> segments(std::string &b, unsigned type)
 {
     ElfW(Ehdr) &h = header(b);
+    std::vector<ElfW(Phdr) *> found;
     for (int k = 0; k < h.e_phnum; ++k) {
-        ElfW(Phdr) &p = at<ElfW(Phdr)>(b, h.e_phoff + static_cast<uint64_t>(k) * sizeof(ElfW(Phdr)));
-        if (static_cast<int>(p.p_type) == type && nth-- == 0) return p;
+        auto &p = at<ElfW(Phdr)>(b, h.e_phoff + static_cast<uint64_t>(k) * sizeof(ElfW(Phdr)));
+        if (p.p_type == type) found.push_back(&p);
     }
-    throw std::runtime_error("posfit.tsxa64 has no such segment");
+    if (found.empty()) throw std::runtime_error("posfit.tsxa64 has no such segment");
+    return found;
+}
+ElfW(Phdr) &first(std::string &b, unsigned type) { return *segments(b, type).front(); }
+ElfW(Phdr) &last(std::string &b, unsigned type) { return *segments(b, type).back(); }
+ElfW(Phdr) &code(std::string &b)
+{
+    for (ElfW(Phdr) *p : segments(b, PT_LOAD))
+        if (p->p_flags & PF_X) return *p;
+    throw std::runtime_error("posfit.tsxa64 has no code segment");
 }
 
 TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
@@ -281,7 +297,7 @@ TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
         {"cut inside the ELF header", [](std::string &b) { b.resize(40); }},
         {"cut after the ELF header", [](std::string &b) { b.resize(sizeof(ElfW(Ehdr))); }},
         {"cut to 3000 bytes", [](std::string &b) { b.resize(3000); }},
-        {"cut inside the last loadable segment", [](std::string &b) { b.resize(segment(b, PT_LOAD, 3).p_offset + 8); }},
+        {"cut inside the last loadable segment", [](std::string &b) { b.resize(last(b, PT_LOAD).p_offset + 8); }},
         {"32-bit class", [](std::string &b) { header(b).e_ident[EI_CLASS] = ELFCLASS32; }},
         {"other byte order", [](std::string &b) { header(b).e_ident[EI_DATA] = ELFDATA2MSB; }},
         {"other machine", [](std::string &b) { header(b).e_machine = EM_ARM; }},
@@ -290,14 +306,14 @@ TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
         {"program header offset overflowing", [](std::string &b) { header(b).e_phoff = ~uint64_t{0} - 4; }},
         {"too many program headers", [](std::string &b) { header(b).e_phnum = 0xfffe; }},
         {"no program headers", [](std::string &b) { header(b).e_phnum = 0; }},
-        {"segment offset past the end", [](std::string &b) { segment(b, PT_LOAD, 1).p_offset = b.size() + 4096; }},
-        {"segment larger than the file", [](std::string &b) { segment(b, PT_LOAD, 2).p_filesz = b.size(); }},
-        {"segment size overflowing", [](std::string &b) { segment(b, PT_LOAD, 0).p_filesz = ~uint64_t{0}; }},
-        {"code segment dropped", [](std::string &b) { segment(b, PT_LOAD, 1).p_type = PT_NULL; }},
-        {"first segment unreadable", [](std::string &b) { segment(b, PT_LOAD, 0).p_flags = 0; }},
-        {"first segment shortened in the file", [](std::string &b) { segment(b, PT_LOAD, 0).p_filesz /= 2; }},
-        {"dynamic section moved", [](std::string &b) { segment(b, PT_DYNAMIC).p_vaddr += 0x57; }},
-        {"relro huge", [](std::string &b) { segment(b, PT_GNU_RELRO).p_memsz = ~uint64_t{0} >> 8; }},
+        {"segment offset past the end", [](std::string &b) { last(b, PT_LOAD).p_offset = b.size() + 4096; }},
+        {"segment larger than the file", [](std::string &b) { code(b).p_filesz = b.size(); }},
+        {"segment size overflowing", [](std::string &b) { first(b, PT_LOAD).p_filesz = ~uint64_t{0}; }},
+        {"code segment dropped", [](std::string &b) { code(b).p_type = PT_NULL; }},
+        {"first segment unreadable", [](std::string &b) { first(b, PT_LOAD).p_flags = 0; }},
+        {"first segment shortened in the file", [](std::string &b) { first(b, PT_LOAD).p_filesz /= 2; }},
+        {"dynamic section moved", [](std::string &b) { first(b, PT_DYNAMIC).p_vaddr += 0x57; }},
+        {"relro huge", [](std::string &b) { first(b, PT_GNU_RELRO).p_memsz = ~uint64_t{0} >> 8; }},
     };
     ScratchDir dir;
     for (const Damage &d : damages) {
