@@ -4,11 +4,11 @@
 // same unconstrained problem as a yardstick.
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
-#include <sys/resource.h>
 
 #include <random>
 #include <vector>
 
+#include "faults.hpp"
 #include "mixfit.h"
 #include "posfit.h"
 #include "tessel/host.hpp"
@@ -42,24 +42,6 @@ Problem make_problem(int m, int n)
     return p;
 }
 
-long minor_faults()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_minflt;
-}
-
-// Minor page faults over the timed loop, per call: the loop runs after the warm-up
-// runs of the benchmark library, so a steady state shows 0.
-struct FaultCount {
-    long start = minor_faults();
-    void report(benchmark::State &state) const
-    {
-        state.counters["faults"] = benchmark::Counter(static_cast<double>(minor_faults() - start),
-                                                      benchmark::Counter::kAvgIterations);
-    }
-};
-
 void report(benchmark::State &state, const tessel::CallStats &st)
 {
     state.counters["blocks"] = static_cast<double>(st.blocks_allocated);
@@ -73,7 +55,7 @@ void BM_posfit_host(benchmark::State &state)
     std::vector<tessel::Value> args = {tessel::make_double(p.m, p.n, p.a), tessel::make_column(p.b),
                                        tessel::make_scalar(kMaxIter), tessel::make_scalar(kTol)};
     double iter = 0;
-    FaultCount faults;
+    bench::FaultCount faults;
     for (auto _ : state) {
         std::vector<tessel::Value> r = h.call("posfit", 3, args);
         iter = r[2].scalar();
@@ -92,7 +74,7 @@ void BM_mixfit_host(benchmark::State &state)
                                        tessel::make_column(p.b), tessel::make_scalar(kMaxIter),
                                        tessel::make_scalar(kTol)};
     double iter = 0;
-    FaultCount faults;
+    bench::FaultCount faults;
     for (auto _ : state) {
         std::vector<tessel::Value> r = h.call("mixfit", 3, args);
         iter = r[2].scalar();
@@ -124,7 +106,7 @@ void run_direct(benchmark::State &state, Solve solve)
     tessel::Host &h = tessel::Host::instance();
     tessel::CallStats st;
     double iter = 0;
-    FaultCount faults;
+    bench::FaultCount faults;
     for (auto _ : state) {
         st = h.run_in_call(&root_tls, [&] {
             tqxArray_real_T *x = nullptr, *second = nullptr;
@@ -162,7 +144,7 @@ void BM_dgels(benchmark::State &state)
 {
     Problem p = make_problem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<double> a, b;
-    FaultCount faults;
+    bench::FaultCount faults;
     for (auto _ : state) {
         a = p.a;
         b = p.b;

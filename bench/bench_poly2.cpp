@@ -1,6 +1,7 @@
 // regionprune on both roads and regionshadow through the host, on seeded random
 // polytopes with m rows in n dimensions: time per call, allocator blocks per call and
-// the most blocks alive at once (the slack map of road 2 grows with m^2).
+// the most blocks alive at once (the slack map of road 2 grows with m^2) and minor page
+// faults per call.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "faults.hpp"
 #include "tessel/host.hpp"
 
 namespace {
@@ -55,11 +57,13 @@ void prune(benchmark::State &state, double method)
     std::vector<tessel::Value> args = {tessel::make_double(m, n, A), tessel::make_column(b), tessel::make_scalar(1e-4),
                                        tessel::make_scalar(1e-9), tessel::make_scalar(1000), tessel::make_scalar(method)};
     int kept = 0;
+    bench::FaultCount faults;
     for (auto _ : state) {
         std::vector<tessel::Value> r = h.call("regionprune", 3, args);
         kept = static_cast<int>(r[2].numel());
         benchmark::DoNotOptimize(r.data());
     }
+    faults.report(state);
     report(state, kept);
 }
 
@@ -78,11 +82,13 @@ void BM_regionshadow_last_coordinate(benchmark::State &state)
     std::ostream quiet(nullptr);
     h.set_streams(&quiet, nullptr);
     int rows = 0;
+    bench::FaultCount faults;
     for (auto _ : state) {
         std::vector<tessel::Value> r = h.call("regionshadow", 3, args);
         rows = static_cast<int>(r[0].rows());
         benchmark::DoNotOptimize(r.data());
     }
+    faults.report(state);
     h.set_streams(nullptr, nullptr);
     report(state, rows);
 }
