@@ -9,11 +9,11 @@ static void mixfit_api(const tsxArray **inputs, tsxArray **results)
     tqxArray_real_T **wrappers[5] = {&A, &B, &c, &x, &y};
     real_T maxiter, nnlstol, iter;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&B, 2, true);
-    tqxInit_real_T(&c, 1, true);
-    tqxInit_real_T(&x, 1, true);
-    tqxInit_real_T(&y, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&B, 2);
+    TQX_INIT(&c, 1);
+    TQX_INIT(&x, 1);
+    TQX_INIT(&y, 1);
     api_read_matrix(inputs[0], "A", A);
     api_read_matrix(inputs[1], "B", B);
     api_read_column(inputs[2], "c", c);

@@ -9,10 +9,10 @@ static void posfit_api(const tsxArray **inputs, tsxArray **results)
     tqxArray_real_T **wrappers[4] = {&A, &b, &x, &w};
     real_T maxiter, nnlstol, iter;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
-    tqxInit_real_T(&x, 1, true);
-    tqxInit_real_T(&w, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&b, 1);
+    TQX_INIT(&x, 1);
+    TQX_INIT(&w, 1);
     api_read_matrix(inputs[0], "A", A);
     api_read_column(inputs[1], "b", b);
     maxiter = api_read_scalar(inputs[2], "maxiter");

@@ -10,8 +10,8 @@ static void regiondraw_api(const tsxArray **inputs, tsxArray **results)
     const real_T *color;
     real_T shaded;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&b, 1);
     api_read_matrix(inputs[0], "A", A);
     api_read_column(inputs[1], "b", b);
     color = api_read_1x3(inputs[2], "color");

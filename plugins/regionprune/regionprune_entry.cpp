@@ -10,11 +10,11 @@ static void regionprune_api(const tsxArray **inputs, tsxArray **results)
     tqxArray_real_T **all[5] = {&A, &b, &A_reduced, &b_reduced, &kept_rows};
     real_T removetol, zerotol, maxiter, method;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
-    tqxInit_real_T(&A_reduced, 2, true);
-    tqxInit_real_T(&b_reduced, 1, true);
-    tqxInit_real_T(&kept_rows, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&b, 1);
+    TQX_INIT(&A_reduced, 2);
+    TQX_INIT(&b_reduced, 1);
+    TQX_INIT(&kept_rows, 1);
     api_protect(inputs, 0);
     api_protect(inputs, 1);
     api_read_matrix(inputs[0], "A", A);

@@ -8,9 +8,9 @@ static void regionseed_api(const tsxArray **inputs, tsxArray **results)
     tqxArray_real_T **all[3] = {&A, &b, &x};
     real_T nnlstol, maxiter;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
-    tqxInit_real_T(&x, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&b, 1);
+    TQX_INIT(&x, 1);
     api_read_matrix(inputs[0], "A", A);
     api_read_column(inputs[1], "b", b);
     nnlstol = api_read_scalar(inputs[2], "nnlstol");

@@ -9,11 +9,11 @@ static void regionshadow_api(const tsxArray **inputs, tsxArray **results)
     tqxArray_real_T **all[5] = {&A, &b, &I, &A_proj, &b_proj};
     real_T is_empty = 0.0;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
-    tqxInit_real_T(&I, 1, true);
-    tqxInit_real_T(&A_proj, 2, true);
-    tqxInit_real_T(&b_proj, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&b, 1);
+    TQX_INIT(&I, 1);
+    TQX_INIT(&A_proj, 2);
+    TQX_INIT(&b_proj, 1);
     api_protect(inputs, 2);
     api_read_matrix(inputs[0], "A", A);
     api_read_column(inputs[1], "b", b);

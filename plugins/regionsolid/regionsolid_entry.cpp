@@ -12,10 +12,10 @@ static void regionsolid_api(const tsxArray **inputs, tsxArray **results)
     real_T radius, nnlstol, maxiterNNLS, maxiterBS;
     boolean_T full_dimensional;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
-    tqxInit_real_T(&x0, 1, true);
-    tqxInit_real_T(&x, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&b, 1);
+    TQX_INIT(&x0, 1);
+    TQX_INIT(&x, 1);
     api_protect(inputs, 3);
     api_read_matrix(inputs[0], "A", A);
     api_read_column(inputs[1], "b", b);
@@ -30,7 +30,7 @@ static void regionsolid_api(const tsxArray **inputs, tsxArray **results)
     api_release(out, 1);
     /* An empty x0 was grown by the algorithm into a block of its own, which is freed
      * here; a given x0 still borrows the protected copy's buffer and is not. */
-    tqxFree_real_T(&x0);
+    TQX_FREE(&x0);
     api_release(in, 2);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -9,8 +9,8 @@ static void regionvoid_api(const tsxArray **inputs, tsxArray **results)
     real_T zerotol, maxiter;
     boolean_T is_empty;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
+    TQX_INIT(&A, 2);
+    TQX_INIT(&b, 1);
     api_read_matrix(inputs[0], "A", A);
     api_read_column(inputs[1], "b", b);
     zerotol = api_read_scalar(inputs[2], "zerotol");
