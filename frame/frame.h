@@ -52,9 +52,23 @@ void api_protect(const tsxArray **inputs, int32_t k);
 void api_emit_array(tqxArray_real_T *X, tsxArray **slot);
 void api_emit_double(real_T v, tsxArray **slot);
 void api_emit_logical(boolean_T v, tsxArray **slot);
-/* A new host 1-by-len char row holding text (no terminator); len < 0 takes the text up
- * to its terminator. The caller owns the reference. */
+
+/* Host values and host functions called by name (tqx_call.cpp). A call consumes its
+ * inputs (pass tqrtAlias(v) for a value still needed); every value returned here is the
+ * caller's, released with tqrtDestroyArray before a normal return; an error raised in
+ * between leaves them to the host, which disposes of the call's arrays. */
+/* A new 1-by-len char row holding text (no terminator); len < 0: up to the terminator. */
 tsxArray *tqx_char_row(const char *text, int32_t len);
+/* A new double array of the given extents holding values in column order. */
+tsxArray *tqx_double_array(int32_t ndims, const int32_t *ext, const real_T *values);
+/* A new 1-by-1 double. */
+tsxArray *tqx_double_scalar(real_T v);
+/* Calls the host function fn with the n_in inputs in[] from site; n_out is 0 or 1:
+ * returns the function's output, or NULL for n_out 0. */
+tsxArray *tqx_call(const char *fn, int32_t n_out, int32_t n_in, tsxArray **in, const call_site *site);
+/* "message"(id) into *message, then "getString" of it: returns the catalogue text of id. */
+tsxArray *tqx_catalogue_text(const char *id, tsxArray **message, const call_site *at_message,
+                             const call_site *at_getstring);
 /* A record an _api made, for its release. */
 typedef struct tqx_record {
     tqxArray_real_T **pp;
