@@ -20,17 +20,19 @@
 #include "../host/src/lang_interpreter.hpp"
 #include "../host/src/lang_parser.hpp"
 #include "../host/src/lang_printer.hpp"
+#include "harness.hpp"
 #include "tessel/host.hpp"
 
 namespace {
+
+using th::kInf;
+using th::kNaN;
 
 using tessel::Interpreter;
 using tessel::Value;
 using tessel::lang::Expr;
 using tessel::lang::Statement;
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 uint64_t bits(double d)
 {
