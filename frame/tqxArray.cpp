@@ -3,10 +3,10 @@
 
 #include <string.h>
 
+#include "tqx_constants.h"
+
 void *root_tls = NULL;
 
-/* The largest block the doubling may need: 2^30 elements keeps it from overflowing. */
-#define TQX_MAX_ELEMENTS 1073741824LL
 
 extern "C" void tqxFree_real_T(tqxArray_real_T **pp)
 {
@@ -120,41 +120,4 @@ extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t
 extern "C" void tqxEnsureCapacityNoFill(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size)
 {
     ensure_capacity(X, old_numel, elem_size, false);
-}
-
-/* Writes the extents rows (and cols, or rows * cols for one extent) and grows. */
-static void resize(tqxArray_real_T *X, int32_t rows, int32_t cols, boolean_T fill)
-{
-    int32_t old = tqx_numel(X->size, X->ndims);
-    if (X->ndims > 1) {
-        X->size[0] = rows;
-        X->size[1] = cols;
-    } else {
-        X->size[0] = rows * cols;
-    }
-    ensure_capacity(X, old, (int32_t)sizeof(real_T), fill);
-}
-
-extern "C" void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols)
-{
-    resize(X, rows, cols, true);
-}
-
-extern "C" void tqx_resize_nofill(tqxArray_real_T *X, int32_t rows, int32_t cols)
-{
-    resize(X, rows, cols, false);
-}
-
-extern "C" void tqx_view(void *view, int32_t *size, int32_t ndims, void *data, int32_t capacity)
-{
-    tqxArray_real_T *V = (tqxArray_real_T *)view;
-    int32_t k;
-    for (k = 0; k < ndims; k++) {
-        size[k] = 0;
-    }
-    V->data = (real_T *)data;
-    V->size = size;
-    V->capacity = capacity;
-    V->ndims = ndims;
-    V->owns_data = false;
 }

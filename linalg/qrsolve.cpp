@@ -6,7 +6,7 @@
 #include "any_nan.h"
 #include "xgeqp3.h"
 
-#define TQ_EPS 2.220446049250313E-16
+#include "tqx_constants.h"
 
 extern "C" int32_t rankFromQR(const tqxArray_real_T *QR)
 {
@@ -19,7 +19,7 @@ extern "C" int32_t rankFromQR(const tqxArray_real_T *QR)
     if (p < 1) {
         return 0;
     }
-    tol = muDoubleScalarAbs(QR->data[0]) * (real_T)q * TQ_EPS;
+    tol = muDoubleScalarAbs(QR->data[0]) * (real_T)q * TQX_EPS;
     /* A NaN diagonal entry fails the comparison and ends the count. */
     while (r < p && muDoubleScalarAbs(QR->data[r + r * m]) >= tol) {
         r++;
@@ -55,30 +55,15 @@ extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     int32_t k = A->size[1];
     int32_t nb = B->size[0];
     int32_t p = muIntScalarMin_sint32(m, k);
-    int32_t old, r, i, info;
+    int32_t r, info;
     if (QR != A) {
-        old = QR->size[0] * QR->size[1];
-        QR->size[0] = m;
-        QR->size[1] = k;
-        TQX_ENSURE_NOFILL(QR, old, real_T);
-        for (i = 0; i < m * k; i++) {
-            QR->data[i] = A->data[i];
-        }
+        tqx_copy(A, QR);
     }
     xgeqp3_work(QR, tau, jpvt, work, bounded);
     r = rankFromQR(QR);
-    old = Y->size[0];
-    Y->size[0] = k;
-    TQX_ENSURE_NOFILL(Y, old, real_T);
-    for (i = 0; i < k; i++) {
-        Y->data[i] = 0.0;
-    }
-    old = QtB->size[0];
-    QtB->size[0] = nb;
-    TQX_ENSURE_NOFILL(QtB, old, real_T);
-    for (i = 0; i < nb; i++) {
-        QtB->data[i] = B->data[i];
-    }
+    tqx_resize_nofill(Y, k, 1);
+    tqx_fill(Y->data, k, 0.0);
+    tqx_copy(B, QtB);
     /* LAPACKE refuses a NaN in the factor, Q'B's column or tau before LAPACK sees it
      * (the factors of a bounded A hold none). */
     if ((!bounded && any_nan(QR->data, m * p)) || any_nan(QtB->data, nb) || any_nan(tau->data, p)) {
@@ -88,10 +73,7 @@ extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
                                             QtB->data, nb, work->data, work->size[0]);
     }
     if (info != 0) {
-        real_T nan = txGetNaN();
-        for (i = 0; i < nb; i++) {
-            QtB->data[i] = nan;
-        }
+        tqx_fill(QtB->data, nb, txGetNaN());
     }
     LSQFromQR(QR, jpvt, QtB, r, Y);
 }

@@ -13,24 +13,16 @@ extern "C" void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_i
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t p = muIntScalarMin_sint32(m, n);
-    int32_t old, i, info;
+    int32_t info;
     if (m == 0 || n == 0) {
-        old = tau->size[0];
-        tau->size[0] = 0;
-        TQX_ENSURE(tau, old, real_T);
+        tqx_resize(tau, 0, 1);
         tq_signed_integer_colon(n, jpvt);
         return;
     }
-    old = tau->size[0];
-    tau->size[0] = p;
-    TQX_ENSURE_NOFILL(tau, old, real_T);
-    old = jpvt->size[0] * jpvt->size[1];
-    jpvt->size[0] = 1;
-    jpvt->size[1] = n;
-    TQX_ENSURE_NOFILL(jpvt, old, int32_t);
-    for (i = 0; i < n; i++) {
-        jpvt->data[i] = 0; /* every column free to move */
-    }
+    tqx_resize_nofill(tau, p, 1);
+    /* LAPACK reads the free-column flags from jpvt and writes the permutation there. */
+    tqx_resize_nofill(jpvt, 1, n);
+    tqx_fill(jpvt->data, n, 0); /* every column free to move */
     /* LAPACKE refuses a matrix with a NaN (argument 4) before LAPACK sees it. */
     if (!bounded && any_nan(A->data, m * n)) {
         info = -4;
@@ -40,12 +32,8 @@ extern "C" void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_i
     }
     if (info != 0) {
         real_T nan = txGetNaN();
-        for (i = 0; i < m * n; i++) {
-            A->data[i] = nan;
-        }
-        for (i = 0; i < p; i++) {
-            tau->data[i] = nan;
-        }
+        tqx_fill(A->data, m * n, nan);
+        tqx_fill(tau->data, p, nan);
         tq_signed_integer_colon(n, jpvt);
     }
 }
@@ -54,9 +42,9 @@ extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_
 {
     tqxArray_real_T *work = NULL;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&work, 1, true);
+    TQX_INIT(&work, 1);
     tqx_resize_nofill(work, qr_workspace(A->size[0], A->size[1]), 1);
     xgeqp3_work(A, tau, jpvt, work, false);
-    tqxFree_real_T(&work);
+    TQX_FREE(&work);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -29,8 +29,8 @@ namespace {
 
 using tessel::Value;
 
-const double kInf = INFINITY;
-const double kNaN = std::nan("");
+using th::kInf;
+using th::kNaN;
 
 using th::slurp;
 using th::temp_path;

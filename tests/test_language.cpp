@@ -17,6 +17,7 @@
 #include "../host/src/lang_interpreter.hpp"
 #include "../host/src/lang_parser.hpp"
 #include "../host/src/lang_printer.hpp"
+#include "harness.hpp"
 #include "program.hpp"
 #include "tessel/host.hpp"
 
@@ -27,8 +28,8 @@ using tessel::Value;
 using tessel::lang::Expr;
 using tessel::lang::Statement;
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using th::kInf;
+using th::kNaN;
 
 uint64_t bits(double d)
 {

@@ -3,9 +3,7 @@
 // solves, the NaN scans that stand in for LAPACKE's tests, products into records that
 // hold stale values, growth without zero-fill, slices of one block, and host blocks
 // kept from one call to the next.
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "any_nan.h"
 #include "entries_bounded.h"
@@ -16,47 +14,12 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-// Runs body inside a call, in a heap-reference frame of its own.
-void in_frame(const std::function<void()> &body)
-{
-    th::in_call([&] {
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        body();
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    });
-}
-
-// A record over a vector's elements (owns_data false), as the entry layer wraps an input.
-struct Wrap {
-    std::vector<double> d;
-    int32_t sz[2];
-    tqxArray_real_T rec;
-    Wrap(int32_t rows, int32_t cols, std::vector<double> v) : d(std::move(v)), sz{rows, cols}
-    {
-        rec = {d.data(), sz, rows * cols, 2, false};
-    }
-    explicit Wrap(std::vector<double> v) : d(std::move(v)), sz{static_cast<int32_t>(d.size()), 1}
-    {
-        rec = {d.data(), sz, sz[0], 1, false};
-    }
-    Wrap(const Wrap &) = delete;
-};
-
-std::vector<double> values(const tqxArray_real_T *X)
-{
-    const int32_t n = tqx_numel(X->size, X->ndims);
-    return std::vector<double>(X->data, X->data + n);
-}
-
-// The same bits, NaN payloads and signs of zero included.
-void expect_same_bits(const std::vector<double> &a, const std::vector<double> &b, const std::string &what)
-{
-    ASSERT_EQ(a.size(), b.size()) << what;
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0) << what;
-}
+using th::Borrowed;
+using th::elems;
+using th::expect_same_bits;
+using th::in_frame;
+using th::kInf;
+using th::kNaN;
 
 std::vector<double> seeded(int32_t count, uint32_t seed)
 {
@@ -130,20 +93,20 @@ TEST(LsqReuse, KeptWorkRecordsGiveTheBitsOfFreshSolves)
         for (const Shape &s : shapes) {
             std::vector<double> a = seeded(s.m * s.k, seed++);
             if (s.poison != 0 && !a.empty()) a[a.size() / 2] = s.poison;
-            Wrap A(s.m, s.k, a);
-            Wrap B(seeded(s.m, seed++));
-            mldivide(&A.rec, &B.rec, Yfresh);
+            Borrowed A(s.m, s.k, a);
+            Borrowed B(seeded(s.m, seed++));
+            mldivide(&A, &B, Yfresh);
             mldivide_work w = {factor, tau, perm, QtB, lapack, entries_bounded(a.data(), s.m * s.k)};
-            tqxArray_real_T *solved = &A.rec;
+            tqxArray_real_T *solved = &A;
             if (s.in_place) {
                 // The caller builds the matrix in the factor record itself.
                 tqx_resize(factor, s.m, s.k);
                 if (!a.empty()) std::memcpy(factor->data, a.data(), a.size() * sizeof(double));
                 solved = factor;
             }
-            mldivide_with(solved, &B.rec, Y, &w);
+            mldivide_with(solved, &B, Y, &w);
             const std::string what = std::to_string(s.m) + "x" + std::to_string(s.k) + (s.in_place ? " in place" : "");
-            expect_same_bits(values(Y), values(Yfresh), what);
+            expect_same_bits(elems(Y), elems(Yfresh), what);
             if (!s.in_place) expect_same_bits(A.d, a, what + ": A unchanged");
         }
         TQX_FREE(&Yfresh);
@@ -172,14 +135,14 @@ TEST(LsqReuse, ProductsOverwriteStaleElements)
     };
     for (const Case &c : cases) {
         in_frame([&] {
-            Wrap L(c.r, c.k, c.l);
-            Wrap R(c.k, c.c, c.rr);
+            Borrowed L(c.r, c.k, c.l);
+            Borrowed R(c.k, c.c, c.rr);
             tqxArray_real_T *C = nullptr;
             TQX_INIT(&C, 2);
             tqx_resize(C, c.r, c.c);
             for (int32_t i = 0; i < c.r * c.c; ++i) C->data[i] = kNaN;
-            mtimes(&L.rec, &R.rec, C);
-            EXPECT_EQ(values(C), c.want) << c.r << "x" << c.k << " times " << c.k << "x" << c.c;
+            mtimes(&L, &R, C);
+            EXPECT_EQ(elems(C), c.want) << c.r << "x" << c.k << " times " << c.k << "x" << c.c;
             TQX_FREE(&C);
         });
     }

@@ -4,34 +4,18 @@
  * back and drops one column. */
 #include "posfit.h"
 
-#include <string.h>
-
 #include "all.h"
+#include "check_size.h"
 #include "entries_bounded.h"
 #include "mldivide.h"
 #include "mtimes.h"
 #include "qr_workspace.h"
+#include "tqx_constants.h"
 
-#define TQ_EPS 2.220446049250313E-16
 #define STEP_START 100000000.0
 /* An unbounded run (maxiter Inf or NaN) still ends after this many solves, so that an
  * active set that cycles (a negative tolerance can make it) cannot hang the caller. */
 #define UNBOUNDED_SOLVES 100000.0
-
-/* Ap becomes the m-by-nP matrix of the listed columns A(:, P(1..nP)). */
-static void listed_columns(const tqxArray_real_T *A, const int32_t *P, int32_t nP,
-                           tqxArray_real_T *Ap)
-{
-    int32_t m = A->size[0];
-    int32_t old = Ap->size[0] * Ap->size[1];
-    int32_t k;
-    Ap->size[0] = m;
-    Ap->size[1] = nP;
-    TQX_ENSURE_NOFILL(Ap, old, real_T);
-    for (k = 0; k < nP && m > 0; k++) {
-        memcpy(&Ap->data[k * m], &A->data[(P[k] - 1) * m], (size_t)m * sizeof(real_T));
-    }
-}
 
 /* The working arrays of one call, all slices of one block sized at the start, so that
  * no pass allocates: views that borrow the block, with their extents kept here. */
@@ -63,7 +47,7 @@ static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work
                     slice_length(lwork, d) + 2 * slice_length(n, sizeof(int32_t)) +
                     slice_length(n, sizeof(boolean_T));
     real_T *at;
-    if (total > 1073741824LL) {
+    if (total > TQX_MAX_ELEMENTS) {
         tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
     }
     tqx_resize_nofill(block, (int32_t)total, 1);
@@ -89,11 +73,11 @@ static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work
     tqx_view(&wk->lapack, wk->extents[9], 1, at, lwork);
     wk->lapack.size[0] = lwork;
     at += slice_length(lwork, d);
-    tqx_view(&wk->P, wk->extents[10], 1, at, n);
+    tqx_view(&wk->P, wk->extents[10], 1, (int32_t *)(void *)at, n);
     at += slice_length(n, sizeof(int32_t));
-    tqx_view(&wk->perm, wk->extents[11], 2, at, n);
+    tqx_view(&wk->perm, wk->extents[11], 2, (int32_t *)(void *)at, n);
     at += slice_length(n, sizeof(int32_t));
-    tqx_view(&wk->feasible, wk->extents[12], 1, at, n);
+    tqx_view(&wk->feasible, wk->extents[12], 1, (boolean_T *)(void *)at, n);
 }
 
 extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, real_T nnlstol,
@@ -118,10 +102,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     real_T count = 0.0;
     boolean_T stuck = false;
 
-    if (b->size[0] != m) {
-        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1, "b",
-                           TQRT_ARG_INT32, b->size[0], TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
-    }
+    check_size("b", b->size[0], "A", m);
     if (n == 0) {
         tqx_resize(x, 0, 1);
         tqx_resize(w, 0, 1);
@@ -129,7 +110,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         return;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&block, 1, true);
+    TQX_INIT(&block, 1);
     carve_work(m, n, block, &wk);
     mw.factor = Ap;
     mw.tau = &wk.tau;
@@ -146,21 +127,13 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         x->data[i] = m > 0 ? 0.0 * A->data[i * m] : 0.0;
         z->data[i] = x->data[i];
     }
-    At->size[0] = n;
-    At->size[1] = m;
-    TQX_ENSURE(At, 0, real_T);
-    for (i = 0; i < m; i++) {
-        for (k = 0; k < n; k++) {
-            At->data[k + i * n] = A->data[i + k * m];
-        }
-    }
+    tqx_transpose(A, At);
     mtimes(At, b, Atb);
     tqx_resize_nofill(w, n, 1);
     for (i = 0; i < n; i++) {
         w->data[i] = -Atb->data[i];
     }
-    P->size[0] = n;
-    TQX_ENSURE(P, 0, int32_t);
+    tqx_resize(P, n, 1);
 
     for (;;) {
         /* Smallest gradient entry: leading NaNs skipped, first strict minimum kept. */
@@ -194,13 +167,12 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
             boolean_T has_nan = false;
             count += 1.0;
             /* The listed columns go straight into the factor storage. */
-            listed_columns(A, P->data, nP, Ap);
+            tqx_take_columns(A, P->data, nP, Ap);
             mldivide_with(Ap, b, zP, &mw);
             for (k = 0; k < nP; k++) {
                 z->data[P->data[k] - 1] = zP->data[k];
             }
-            feasible->size[0] = nP;
-            TQX_ENSURE(feasible, 0, boolean_T);
+            tqx_resize(feasible, nP, 1);
             for (k = 0; k < nP; k++) {
                 feasible->data[k] = z->data[P->data[k] - 1] >= nnlstol;
             }
@@ -214,7 +186,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
                     has_nan = true;
                 }
                 if (zk < nnlstol) {
-                    real_T ratio = xk / ((xk + TQ_EPS) - zk);
+                    real_T ratio = xk / ((xk + TQX_EPS) - zk);
                     qualified = true;
                     if (ratio < alpha) {
                         alpha = ratio;
@@ -247,7 +219,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
             x->data[i] = z->data[i];
         }
         /* Gradient A'*(A(:,P)*z(P)) - A'*b. */
-        listed_columns(A, P->data, nP, Ap);
+        tqx_take_columns(A, P->data, nP, Ap);
         tqx_resize(zP, nP, 1);
         for (k = 0; k < nP; k++) {
             zP->data[k] = z->data[P->data[k] - 1];
@@ -263,6 +235,6 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     }
     *iter = count;
 
-    tqxFree_real_T(&block);
+    TQX_FREE(&block);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
