@@ -40,44 +40,40 @@ static int64_t slice_length(int64_t count, int64_t elem_size)
  * permutation (int32, n) and the feasibility flags (n). */
 static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work *wk)
 {
-    const int64_t d = sizeof(real_T);
     int32_t lwork = qr_workspace(m, n);
     int64_t mn = (int64_t)m * n;
-    int64_t total = 2 * slice_length(mn, d) + 5 * slice_length(n, d) + 2 * slice_length(m, d) +
-                    slice_length(lwork, d) + 2 * slice_length(n, sizeof(int32_t)) +
-                    slice_length(n, sizeof(boolean_T));
+    /* Each view, its extents, its element count and element size; the records of every
+     * element type share one layout, so one routine makes them all. */
+    const struct {
+        void *view;
+        int32_t ndims;
+        int64_t count, elem_size;
+    } slices[13] = {
+        {&wk->At, 2, mn, sizeof(real_T)},       {&wk->Ap, 2, mn, sizeof(real_T)},
+        {&wk->Atb, 1, n, sizeof(real_T)},       {&wk->z, 1, n, sizeof(real_T)},
+        {&wk->zP, 1, n, sizeof(real_T)},        {&wk->g, 1, n, sizeof(real_T)},
+        {&wk->tau, 1, n, sizeof(real_T)},       {&wk->y, 1, m, sizeof(real_T)},
+        {&wk->QtB, 1, m, sizeof(real_T)},       {&wk->lapack, 1, lwork, sizeof(real_T)},
+        {&wk->P, 1, n, sizeof(int32_t)},        {&wk->perm, 2, n, sizeof(int32_t)},
+        {&wk->feasible, 1, n, sizeof(boolean_T)},
+    };
+    int64_t total = 0;
     real_T *at;
+    int32_t k;
+    for (k = 0; k < 13; k++) {
+        total += slice_length(slices[k].count, slices[k].elem_size);
+    }
     if (total > TQX_MAX_ELEMENTS) {
         tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
     }
     tqx_resize_nofill(block, (int32_t)total, 1);
     at = block->data;
-    tqx_view(&wk->At, wk->extents[0], 2, at, (int32_t)mn);
-    at += slice_length(mn, d);
-    tqx_view(&wk->Ap, wk->extents[1], 2, at, (int32_t)mn);
-    at += slice_length(mn, d);
-    tqx_view(&wk->Atb, wk->extents[2], 1, at, n);
-    at += slice_length(n, d);
-    tqx_view(&wk->z, wk->extents[3], 1, at, n);
-    at += slice_length(n, d);
-    tqx_view(&wk->zP, wk->extents[4], 1, at, n);
-    at += slice_length(n, d);
-    tqx_view(&wk->g, wk->extents[5], 1, at, n);
-    at += slice_length(n, d);
-    tqx_view(&wk->tau, wk->extents[6], 1, at, n);
-    at += slice_length(n, d);
-    tqx_view(&wk->y, wk->extents[7], 1, at, m);
-    at += slice_length(m, d);
-    tqx_view(&wk->QtB, wk->extents[8], 1, at, m);
-    at += slice_length(m, d);
-    tqx_view(&wk->lapack, wk->extents[9], 1, at, lwork);
+    for (k = 0; k < 13; k++) {
+        tqx_view((tqxArray_real_T *)slices[k].view, wk->extents[k], slices[k].ndims, at,
+                 (int32_t)slices[k].count);
+        at += slice_length(slices[k].count, slices[k].elem_size);
+    }
     wk->lapack.size[0] = lwork;
-    at += slice_length(lwork, d);
-    tqx_view(&wk->P, wk->extents[10], 1, (int32_t *)(void *)at, n);
-    at += slice_length(n, sizeof(int32_t));
-    tqx_view(&wk->perm, wk->extents[11], 2, (int32_t *)(void *)at, n);
-    at += slice_length(n, sizeof(int32_t));
-    tqx_view(&wk->feasible, wk->extents[12], 1, (boolean_T *)(void *)at, n);
 }
 
 extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, real_T nnlstol,
