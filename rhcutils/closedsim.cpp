@@ -1,6 +1,8 @@
 /* closedsim: a receding-horizon controller in closed loop with a linear plant model. */
 #include "closedsim.h"
 
+#include "frame.h"
+
 #include "mtimes.h"
 #include "rhc_getrv.h"
 #include "rhc_solveQP.h"
@@ -46,40 +48,28 @@ static void record_row(tqxArray_real_T *out, int32_t t, const tqxArray_real_T *x
     }
 }
 
-/* y = x. */
-static void copy_vec(const tqxArray_real_T *x, tqxArray_real_T *y)
-{
-    int32_t n = x->size[0];
-    int32_t i;
-    tqx_resize(y, n, 1);
-    for (i = 0; i < n; i++) {
-        y->data[i] = x->data[i];
-    }
-}
-
-/* A zero column of n entries. */
+/* x becomes a zero column of n entries. */
 static void zeros(tqxArray_real_T *x, int32_t n)
 {
-    int32_t i;
     tqx_resize(x, n, 1);
-    for (i = 0; i < n; i++) {
-        x->data[i] = 0.0;
-    }
+    tqx_fill(x->data, n, 0.0);
 }
 
 /* Shows the completed fraction through the host function "waitbar"; the call consumes
  * the value handed to it. */
 static void report_progress(real_T frac)
 {
-    tsxArray *holder = NULL;
     tsxArray *in[1];
-    tqrtAssign(&holder, tqrtCreateDoubleScalar(frac));
-    in[0] = holder;
-    holder = NULL;
-    (void)tqrtCallTesselKv1(root_tls, 0, NULL, 1, in, "waitbar", true, &waitbar_site);
+    in[0] = tqx_double_scalar(frac);
+    (void)tqx_call("waitbar", 0, 1, in, &waitbar_site);
 }
 
-/* The number of work records closedsim keeps for a run. */
+/* The work records of a run, in groups by order of creation: the step's vectors v ..
+ * xQP, then the windows vv and r, then the states u .. xp (then active_flags), then the
+ * per-step temporaries up to SIM_WORK. */
+#define SIM_STEP_VECTORS 8
+#define SIM_WINDOWS 10
+#define SIM_STATES 15
 #define SIM_WORK 33
 
 extern "C" void closedsim(
@@ -135,7 +125,7 @@ extern "C" void closedsim(
 
     /* Set-up. */
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    for (k = 0; k < 8; k++) {
+    for (k = 0; k < SIM_STEP_VECTORS; k++) {
         TQX_INIT(work[k], 1);
     }
     tqx_resize(xp_seq, R, (int32_t)nxp);
@@ -161,22 +151,19 @@ extern "C" void closedsim(
         zeros(r, (int32_t)(ny * p));
         zeros(vv, (int32_t)((p + 1.0) * nv));
     }
-    for (k = 10; k < 15; k++) {
+    for (k = SIM_WINDOWS; k < SIM_STATES; k++) {
         TQX_INIT(work[k], 1);
     }
-    copy_vec(lastu, u);
-    copy_vec(lastx, x);
+    tqx_copy(lastu, u);
+    tqx_copy(lastx, x);
     add_vec(vpoff, voff, -1.0, dv);
     add_vec(ypoff, yoff, -1.0, dy);
     add_vec(xp0, xpoff, -1.0, xp);
     TQX_INIT(&active_flags, 1);
-    active_flags->size[0] = Ac->size[0];
-    tqxEnsureCapacity((tqxArray_real_T *)(void *)active_flags, 0, (int32_t)sizeof(boolean_T));
-    for (i = 0; i < Ac->size[0]; i++) {
-        active_flags->data[i] = false;
-    }
+    tqx_resize(active_flags, Ac->size[0], 1);
+    tqx_fill(active_flags->data, Ac->size[0], false);
     lastbar = 0.0;
-    for (k = 15; k < SIM_WORK; k++) {
+    for (k = SIM_STATES; k < SIM_WORK; k++) {
         TQX_INIT(work[k], 1);
     }
     zeros(zero_u, nuk);
@@ -275,9 +262,7 @@ extern "C" void closedsim(
                         b->data[i] = ((-Mlim->data[i] - P1->data[i]) - P2->data[i]) - P3->data[i];
                     }
                 } else {
-                    for (i = 0; i < b->size[0]; i++) {
-                        b->data[i] = 0.0;
-                    }
+                    tqx_fill(b->data, b->size[0], 0.0);
                 }
                 rhc_solveQP(xQP, (real_T)Ac->size[0], degrees, isQP, Kx, Kr, r, Ku1, u, Kv, vv,
                             Kut, utarget, Linv, Hinv, Ac, b, active_flags, maxiter, zopt, f,
@@ -345,11 +330,11 @@ extern "C" void closedsim(
         }
     }
 
-    for (k = SIM_WORK - 1; k >= 15; k--) {
+    for (k = SIM_WORK - 1; k >= SIM_STATES; k--) {
         TQX_FREE(work[k]);
     }
     TQX_FREE(&active_flags);
-    for (k = 14; k >= 0; k--) {
+    for (k = SIM_STATES - 1; k >= 0; k--) {
         TQX_FREE(work[k]);
     }
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);

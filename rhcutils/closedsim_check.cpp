@@ -165,7 +165,10 @@ extern "C" void closedsim_check(boolean_T isexplicit, const tqxArray_real_T *xp0
                const tqxArray_real_T *i2, real_T nr, real_T np,
                const tqxArray_real_T *xunfindex, const tqxArray_real_T *refunfindex,
                const tqxArray_real_T *uunfindex, const tqxArray_real_T *mdunfindex,
-               const tqxArray_real_T *thmin, const tqxArray_real_T *thmax)
+               const tqxArray_real_T *thmin, const tqxArray_real_T *thmax,
+                     const tqxArray_real_T *mv_seq, const tqxArray_real_T *y_seq,
+                     const tqxArray_real_T *xp_seq, const tqxArray_real_T *x_seq,
+                     const tqxArray_real_T *status_seq, const tqxArray_real_T *region_seq)
 {
     real_T R, widest, nv1, nyp, nvp, need, nunr, packed;
     int32_t j;
@@ -173,6 +176,12 @@ extern "C" void closedsim_check(boolean_T isexplicit, const tqxArray_real_T *xp0
     (void)isPreviewMD;
     (void)maxiter;
     (void)simBar;
+    (void)mv_seq;
+    (void)y_seq;
+    (void)xp_seq;
+    (void)x_seq;
+    (void)status_seq;
+    (void)region_seq;
 
     /* Counts, and the number of steps. */
     check_count("nxp", nxp, 0);

@@ -14,7 +14,7 @@ extern "C" {
  * Hinv, Linv, Ac and the constraint right-side data fit degrees, p is at least 1 and
  * the 16-bit counts of the solver do not wrap; in explicit mode the law's data fit nr,
  * np and nu. The data of the mode not in use are not looked at. Same inputs, same
- * order as closedsim. */
+ * order as closedsim; the outputs are not looked at. */
 void closedsim_check(boolean_T isexplicit, const tqxArray_real_T *xp0, real_T nxp,
                const tqxArray_real_T *lastx, const tqxArray_real_T *lastu, real_T nx,
                real_T nxQP, real_T nv, real_T ndp, real_T nym, real_T nu, real_T ny,
@@ -43,7 +43,10 @@ void closedsim_check(boolean_T isexplicit, const tqxArray_real_T *xp0, real_T nx
                const tqxArray_real_T *i2, real_T nr, real_T np,
                const tqxArray_real_T *xunfindex, const tqxArray_real_T *refunfindex,
                const tqxArray_real_T *uunfindex, const tqxArray_real_T *mdunfindex,
-               const tqxArray_real_T *thmin, const tqxArray_real_T *thmax);
+               const tqxArray_real_T *thmin, const tqxArray_real_T *thmax,
+                     const tqxArray_real_T *mv_seq, const tqxArray_real_T *y_seq,
+                     const tqxArray_real_T *xp_seq, const tqxArray_real_T *x_seq,
+                     const tqxArray_real_T *status_seq, const tqxArray_real_T *region_seq);
 #ifdef __cplusplus
 }
 #endif

@@ -272,3 +272,128 @@ TEST(SimEntry, UnwindsAtEveryAllocationFailure)
 }
 
 } // namespace
+
+namespace {
+
+enum Mode { QP, EXPLICIT, OPEN };
+
+// Valid data for every mode; the flags pick the mode.
+Inputs any_mode(Mode m)
+{
+    Inputs in = sim::integrator(3);
+    sim::set_saturated_law(in, {0.6, 1.2}, 0.5, 100);
+    sim::set_mpc(in, 3, 1.0, 0.1, 0.5);
+    in["openloop"] = tessel::make_bool(m == OPEN);
+    in["isexplicit"] = tessel::make_bool(m == EXPLICIT);
+    return in;
+}
+
+TEST(SimEntry, ChecksNameTheInputsAtFault)
+{
+    const double kNaN = std::nan(""), kInf = INFINITY;
+    struct Case {
+        Mode mode;
+        std::vector<std::pair<const char *, Value>> set;
+        const char *id;
+        std::vector<const char *> names;
+    };
+    const std::string big(32768, 'x');
+    const Case cases[] = {
+        // Counts and the number of steps.
+        {OPEN, {{"nxp", th::num(1.5)}}, "ClosedSimBadCount", {"nxp"}},
+        {OPEN, {{"nv", th::num(0)}}, "ClosedSimBadCount", {"nv"}},
+        {OPEN, {{"nu", th::num(-1)}}, "ClosedSimBadCount", {"nu"}},
+        {OPEN, {{"p", th::num(kNaN)}}, "ClosedSimBadCount", {"p"}},
+        {OPEN, {{"degrees", th::num(kInf)}}, "ClosedSimBadCount", {"degrees"}},
+        {OPEN, {{"ny", th::num(3e9)}}, "ClosedSimBadCount", {"ny"}},
+        {OPEN, {{"Tf", th::num(kNaN)}}, "ClosedSimBadTf", {"Tf"}},
+        {OPEN, {{"Tf", th::num(-kInf)}}, "ClosedSimBadTf", {"Tf"}},
+        {OPEN, {{"Tf", th::num(-1)}}, "ClosedSimBadTf", {"Tf"}},
+        {OPEN, {{"Tf", th::num(2147483648.0)}}, "ClosedSimBadTf", {"Tf"}},
+        {OPEN, {{"Tf", th::num(1073741825.0)}}, "ClosedSimTooLong", {"Tf"}},
+        {OPEN, {{"p", th::num(2e9)}}, "ClosedSimHorizon", {"p"}},
+        // Size relations of the models, offsets and signals.
+        {OPEN, {{"xp0", th::col({1, 2, 3})}}, "ClosedSimSize", {"xp0", "nxp"}},
+        {OPEN, {{"Bup", th::mat(2, 2, {0, 0, 0, 0})}}, "ClosedSimSize", {"Bup", "nu"}},
+        {OPEN, {{"Cm", th::mat(2, 2, {0, 0, 0, 0})}}, "ClosedSimSize", {"Cm", "nym"}},
+        {OPEN, {{"Ddp", th::mat(1, 1, {0})}}, "ClosedSimSize", {"Ddp", "ndp"}},
+        {OPEN, {{"voff", th::col({0})}}, "ClosedSimSize", {"voff", "nv - 1"}},
+        {OPEN, {{"L", th::mat(1, 2, {0, 0})}}, "ClosedSimSize", {"L", "nx"}},
+        {OPEN, {{"myindex", th::col({2})}}, "ClosedSimBadIndex", {"myindex", "ny"}},
+        {OPEN, {{"myindex", th::col({kNaN})}}, "ClosedSimBadIndex", {"myindex"}},
+        {OPEN, {{"myindex", th::col({0.5})}}, "ClosedSimBadIndex", {"myindex"}},
+        {OPEN, {{"nxQP", th::num(3)}}, "ClosedSimOrder", {"nxQP", "nx"}},
+        {OPEN, {{"ref_signal", th::mat(1, 0, {})}}, "ClosedSimEmptySignal", {"ref_signal"}},
+        {OPEN, {{"md_signal", th::mat(1, 1, {0})}}, "ClosedSimSize", {"md_signal", "nv - 1"}},
+        {OPEN, {{"un_signal", th::mat(2, 1, {0, 0})}}, "ClosedSimSize", {"un_signal", "nu"}},
+        // Quadratic-program mode.
+        {QP, {{"p", th::num(0)}}, "ClosedSimBadCount", {"p"}},
+        {QP, {{"Kx", th::mat(3, 4, std::vector<double>(12, 0.0))}}, "ClosedSimSize", {"Kx", "nxQP"}},
+        {QP, {{"Kr", th::mat(3, 2, std::vector<double>(6, 0.0))}}, "ClosedSimTooFewColumns", {"Kr"}},
+        {QP, {{"Kv", th::mat(3, 4, std::vector<double>(12, 0.0))}}, "ClosedSimSize", {"Kv", "(p+1)*nv"}},
+        {QP, {{"Kut", th::mat(2, 4, std::vector<double>(8, 0.0))}}, "ClosedSimSize", {"Kut"}},
+        {QP, {{"Hinv", th::mat(3, 3, std::vector<double>(9, 0.0))}}, "ClosedSimSize", {"Hinv", "degrees"}},
+        {QP, {{"degrees", th::num(0)}, {"Hinv", th::mat(0, 0, {})}, {"isQP", tessel::make_bool(false)}},
+         "ClosedSimOrder", {"degrees", "nu"}},
+        {QP, {{"Linv", th::mat(4, 3, std::vector<double>(12, 0.0))}}, "ClosedSimSize", {"Linv", "degrees"}},
+        {QP, {{"Ac", th::mat(6, 3, std::vector<double>(18, 0.0))}}, "ClosedSimSize", {"Ac", "degrees"}},
+        {QP, {{"Ac", th::mat(32768, 4, std::vector<double>(131072, 0.0))}}, "ClosedSimCount16", {"Ac"}},
+        {QP, {{"Mlim", th::col({1, 1})}}, "ClosedSimSize", {"Mlim", "rows of Ac"}},
+        {QP, {{"Mu1", th::mat(6, 2, std::vector<double>(12, 0.0))}}, "ClosedSimSize", {"Mu1", "nu"}},
+        {QP, {{"Mv", th::mat(6, 3, std::vector<double>(18, 0.0))}}, "ClosedSimSize", {"Mv", "(p+1)*nv"}},
+        // Explicit mode.
+        {EXPLICIT, {{"nr", th::num(1.5)}}, "ClosedSimBadCount", {"nr"}},
+        {EXPLICIT, {{"F", th::mat(2, 3, std::vector<double>(6, 0.0))}}, "ClosedSimSize", {"F", "nu*nr"}},
+        {EXPLICIT, {{"G", th::col({0, 0})}}, "ClosedSimSize", {"G", "nu*nr"}},
+        {EXPLICIT, {{"H", th::mat(4, 2, std::vector<double>(8, 0.0))}}, "ClosedSimSize", {"H", "np"}},
+        {EXPLICIT, {{"K", th::col({0, 0, 0})}}, "ClosedSimSize", {"K", "rows of H"}},
+        {EXPLICIT, {{"i2", th::col({2, 3})}}, "ClosedSimSize", {"i2", "nr"}},
+        {EXPLICIT, {{"i2", th::col({2, 3, 5})}}, "ClosedSimBadRegion", {"i1", "i2", "H"}},
+        {EXPLICIT, {{"i1", th::col({0, 3, 4})}}, "ClosedSimBadRegion", {"i1", "i2", "H"}},
+        {EXPLICIT, {{"i1", th::col({-kInf, 3, 4})}, {"i2", th::col({-kInf, 3, 4})}}, "ClosedSimBadRegion", {"i1"}},
+        {EXPLICIT, {{"xunfindex", th::col({3, 1})}}, "ClosedSimBadIndex", {"xunfindex", "nxQP"}},
+        {EXPLICIT, {{"uunfindex", th::col({kNaN})}}, "ClosedSimBadIndex", {"uunfindex", "nu"}},
+        {EXPLICIT, {{"mdunfindex", th::col({1})}}, "ClosedSimBadIndex", {"mdunfindex", "nv - 1"}},
+        {EXPLICIT, {{"xunfindex", th::col({1, 2, 1})}}, "ClosedSimParameterLength", {"xunfindex", "np"}},
+        {EXPLICIT, {{"thmax", th::col({1, 1})}}, "ClosedSimSize", {"thmax", "np"}},
+    };
+    for (const Case &c : cases) {
+        Inputs in = any_mode(c.mode);
+        std::string what;
+        for (const auto &s : c.set) {
+            in[s.first] = s.second;
+            what += std::string(s.first) + " ";
+        }
+        SCOPED_TRACE(what);
+        tessel::Error e = th::call_error("closedsim", 6, in.args);
+        EXPECT_EQ(e.id(), std::string("RHC:computation:") + c.id);
+        for (const char *n : c.names) {
+            const std::string quoted = std::string("\"") + n + "\"", bare = std::string("(") + n + ")";
+            const std::string msg = e.what();
+            EXPECT_TRUE(msg.find(quoted) != std::string::npos || msg.find(bare) != std::string::npos)
+                << n << " not named in: " << msg;
+        }
+    }
+}
+
+TEST(SimEntry, DataOfTheModeNotInUseIsNotLookedAt)
+{
+    for (Mode m : {QP, EXPLICIT, OPEN}) {
+        Inputs in = any_mode(m);
+        if (m != QP)
+            for (const char *n : {"Kx", "Kr", "Hinv", "Linv", "Ac", "Mx"}) in[n] = th::mat(0, 0, {});
+        if (m != EXPLICIT)
+            for (const char *n : {"F", "G", "H", "i1", "thmin"}) in[n] = th::col({std::nan("")});
+        if (m == OPEN) in["myindex"] = th::col({1});
+        EXPECT_EQ(sim::run(in).size(), 6u) << m;
+    }
+    // QP mode without constraints (isQP false) reads neither Linv, Ac's columns nor the
+    // right-side data.
+    Inputs in = any_mode(QP);
+    in["isQP"] = tessel::make_bool(false);
+    for (const char *n : {"Linv", "Ac", "Mx", "Mu1", "Mv"}) in[n] = th::mat(0, 0, {});
+    in["Mlim"] = th::col({1});
+    EXPECT_EQ(sim::run(in).size(), 6u);
+}
+
+} // namespace

@@ -1,168 +1,95 @@
 /* The closedsim deliverable: 78 inputs (model matrices, offsets, signals, controller
- * data, flags) -> mv_seq, y_seq, xp_seq, x_seq, status_seq, region_seq. */
+ * data, flags) -> the trajectories of the moves, plant outputs, plant and controller
+ * states, the status and the region of every step. The inputs are checked against each
+ * other before the simulation runs. */
 #include "frame.h"
 #include "closedsim.h"
 #include "closedsim_check.h"
 
-static void closedsim_api(const tsxArray **inputs, tsxArray **results)
-{
-    tqxArray_real_T *xp0 = NULL, *lastx = NULL, *lastu = NULL, *ypoff = NULL, *yoff = NULL, *xpoff = NULL, *xoff = NULL, *dxpoff = NULL, *uoff = NULL, *voff = NULL, *vpoff = NULL, *upoff = NULL, *myindex = NULL, *ref_signal = NULL, *md_signal = NULL, *ud_signal = NULL, *mn_signal = NULL, *un_signal = NULL, *mv_signal = NULL, *Kx = NULL, *Kr = NULL, *Ku1 = NULL, *Kv = NULL, *Kut = NULL, *utarget = NULL, *Hinv = NULL, *Linv = NULL, *Mlim = NULL, *Mx = NULL, *Mu1 = NULL, *Mv = NULL, *Ac = NULL, *A = NULL, *Bu = NULL, *Bv = NULL, *Cm = NULL, *Dvm = NULL, *L = NULL, *M = NULL, *Ap = NULL, *Bup = NULL, *Bvp = NULL, *Bdp = NULL, *Cp = NULL, *Dvp = NULL, *Ddp = NULL, *F = NULL, *G = NULL, *H = NULL, *K = NULL, *i1 = NULL, *i2 = NULL, *xunfindex = NULL, *refunfindex = NULL, *uunfindex = NULL, *mdunfindex = NULL, *thmin = NULL, *thmax = NULL, *mv_seq = NULL, *y_seq = NULL, *xp_seq = NULL, *x_seq = NULL, *status_seq = NULL, *region_seq = NULL;
-    tqxArray_real_T **all[64] = {&xp0, &lastx, &lastu, &ypoff, &yoff, &xpoff, &xoff, &dxpoff, &uoff, &voff, &vpoff, &upoff, &myindex, &ref_signal, &md_signal, &ud_signal, &mn_signal, &un_signal, &mv_signal, &Kx, &Kr, &Ku1, &Kv, &Kut, &utarget, &Hinv, &Linv, &Mlim, &Mx, &Mu1, &Mv, &Ac, &A, &Bu, &Bv, &Cm, &Dvm, &L, &M, &Ap, &Bup, &Bvp, &Bdp, &Cp, &Dvp, &Ddp, &F, &G, &H, &K, &i1, &i2, &xunfindex, &refunfindex, &uunfindex, &mdunfindex, &thmin, &thmax, &mv_seq, &y_seq, &xp_seq, &x_seq, &status_seq, &region_seq};
-    real_T nxp, nx, nxQP, nv, ndp, nym, nu, ny, degrees, maxiter, p, Tf, nr, np;
-    boolean_T isexplicit, openloop, isQP, isPreviewREF, isPreviewMD, simBar;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&xp0, 1, true);
-    tqxInit_real_T(&lastx, 1, true);
-    tqxInit_real_T(&lastu, 1, true);
-    tqxInit_real_T(&ypoff, 1, true);
-    tqxInit_real_T(&yoff, 1, true);
-    tqxInit_real_T(&xpoff, 1, true);
-    tqxInit_real_T(&xoff, 1, true);
-    tqxInit_real_T(&dxpoff, 1, true);
-    tqxInit_real_T(&uoff, 1, true);
-    tqxInit_real_T(&voff, 1, true);
-    tqxInit_real_T(&vpoff, 1, true);
-    tqxInit_real_T(&upoff, 1, true);
-    tqxInit_real_T(&myindex, 1, true);
-    tqxInit_real_T(&ref_signal, 2, true);
-    tqxInit_real_T(&md_signal, 2, true);
-    tqxInit_real_T(&ud_signal, 2, true);
-    tqxInit_real_T(&mn_signal, 2, true);
-    tqxInit_real_T(&un_signal, 2, true);
-    tqxInit_real_T(&mv_signal, 2, true);
-    tqxInit_real_T(&Kx, 2, true);
-    tqxInit_real_T(&Kr, 2, true);
-    tqxInit_real_T(&Ku1, 2, true);
-    tqxInit_real_T(&Kv, 2, true);
-    tqxInit_real_T(&Kut, 2, true);
-    tqxInit_real_T(&utarget, 1, true);
-    tqxInit_real_T(&Hinv, 2, true);
-    tqxInit_real_T(&Linv, 2, true);
-    tqxInit_real_T(&Mlim, 1, true);
-    tqxInit_real_T(&Mx, 2, true);
-    tqxInit_real_T(&Mu1, 2, true);
-    tqxInit_real_T(&Mv, 2, true);
-    tqxInit_real_T(&Ac, 2, true);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&Bu, 2, true);
-    tqxInit_real_T(&Bv, 2, true);
-    tqxInit_real_T(&Cm, 2, true);
-    tqxInit_real_T(&Dvm, 2, true);
-    tqxInit_real_T(&L, 2, true);
-    tqxInit_real_T(&M, 2, true);
-    tqxInit_real_T(&Ap, 2, true);
-    tqxInit_real_T(&Bup, 2, true);
-    tqxInit_real_T(&Bvp, 2, true);
-    tqxInit_real_T(&Bdp, 2, true);
-    tqxInit_real_T(&Cp, 2, true);
-    tqxInit_real_T(&Dvp, 2, true);
-    tqxInit_real_T(&Ddp, 2, true);
-    tqxInit_real_T(&F, 2, true);
-    tqxInit_real_T(&G, 1, true);
-    tqxInit_real_T(&H, 2, true);
-    tqxInit_real_T(&K, 1, true);
-    tqxInit_real_T(&i1, 1, true);
-    tqxInit_real_T(&i2, 1, true);
-    tqxInit_real_T(&xunfindex, 1, true);
-    tqxInit_real_T(&refunfindex, 1, true);
-    tqxInit_real_T(&uunfindex, 1, true);
-    tqxInit_real_T(&mdunfindex, 1, true);
-    tqxInit_real_T(&thmin, 1, true);
-    tqxInit_real_T(&thmax, 1, true);
-    tqxInit_real_T(&mv_seq, 2, true);
-    tqxInit_real_T(&y_seq, 2, true);
-    tqxInit_real_T(&xp_seq, 2, true);
-    tqxInit_real_T(&x_seq, 2, true);
-    tqxInit_real_T(&status_seq, 1, true);
-    tqxInit_real_T(&region_seq, 1, true);
-    isexplicit = api_read_logical(inputs[0], "isexplicit");
-    api_read_column(inputs[1], "xp0", xp0);
-    nxp = api_read_scalar(inputs[2], "nxp");
-    api_read_column(inputs[3], "lastx", lastx);
-    api_read_column(inputs[4], "lastu", lastu);
-    nx = api_read_scalar(inputs[5], "nx");
-    nxQP = api_read_scalar(inputs[6], "nxQP");
-    nv = api_read_scalar(inputs[7], "nv");
-    ndp = api_read_scalar(inputs[8], "ndp");
-    nym = api_read_scalar(inputs[9], "nym");
-    nu = api_read_scalar(inputs[10], "nu");
-    ny = api_read_scalar(inputs[11], "ny");
-    api_read_column(inputs[12], "ypoff", ypoff);
-    api_read_column(inputs[13], "yoff", yoff);
-    api_read_column(inputs[14], "xpoff", xpoff);
-    api_read_column(inputs[15], "xoff", xoff);
-    api_read_column(inputs[16], "dxpoff", dxpoff);
-    api_read_column(inputs[17], "uoff", uoff);
-    api_read_column(inputs[18], "voff", voff);
-    api_read_column(inputs[19], "vpoff", vpoff);
-    api_read_column(inputs[20], "upoff", upoff);
-    api_read_column(inputs[21], "myindex", myindex);
-    api_read_matrix(inputs[22], "ref_signal", ref_signal);
-    api_read_matrix(inputs[23], "md_signal", md_signal);
-    api_read_matrix(inputs[24], "ud_signal", ud_signal);
-    api_read_matrix(inputs[25], "mn_signal", mn_signal);
-    api_read_matrix(inputs[26], "un_signal", un_signal);
-    api_read_matrix(inputs[27], "mv_signal", mv_signal);
-    openloop = api_read_logical(inputs[28], "openloop");
-    api_read_matrix(inputs[29], "Kx", Kx);
-    api_read_matrix(inputs[30], "Kr", Kr);
-    api_read_matrix(inputs[31], "Ku1", Ku1);
-    api_read_matrix(inputs[32], "Kv", Kv);
-    api_read_matrix(inputs[33], "Kut", Kut);
-    api_read_column(inputs[34], "utarget", utarget);
-    degrees = api_read_scalar(inputs[35], "degrees");
-    isQP = api_read_logical(inputs[36], "isQP");
-    isPreviewREF = api_read_logical(inputs[37], "isPreviewREF");
-    isPreviewMD = api_read_logical(inputs[38], "isPreviewMD");
-    maxiter = api_read_scalar(inputs[39], "maxiter");
-    api_read_matrix(inputs[40], "Hinv", Hinv);
-    api_read_matrix(inputs[41], "Linv", Linv);
-    api_read_column(inputs[42], "Mlim", Mlim);
-    api_read_matrix(inputs[43], "Mx", Mx);
-    api_read_matrix(inputs[44], "Mu1", Mu1);
-    api_read_matrix(inputs[45], "Mv", Mv);
-    api_read_matrix(inputs[46], "Ac", Ac);
-    p = api_read_scalar(inputs[47], "p");
-    api_read_matrix(inputs[48], "A", A);
-    api_read_matrix(inputs[49], "Bu", Bu);
-    api_read_matrix(inputs[50], "Bv", Bv);
-    api_read_matrix(inputs[51], "Cm", Cm);
-    api_read_matrix(inputs[52], "Dvm", Dvm);
-    api_read_matrix(inputs[53], "L", L);
-    api_read_matrix(inputs[54], "M", M);
-    api_read_matrix(inputs[55], "Ap", Ap);
-    api_read_matrix(inputs[56], "Bup", Bup);
-    api_read_matrix(inputs[57], "Bvp", Bvp);
-    api_read_matrix(inputs[58], "Bdp", Bdp);
-    api_read_matrix(inputs[59], "Cp", Cp);
-    api_read_matrix(inputs[60], "Dvp", Dvp);
-    api_read_matrix(inputs[61], "Ddp", Ddp);
-    Tf = api_read_scalar(inputs[62], "Tf");
-    simBar = api_read_logical(inputs[63], "simBar");
-    api_read_matrix(inputs[64], "F", F);
-    api_read_column(inputs[65], "G", G);
-    api_read_matrix(inputs[66], "H", H);
-    api_read_column(inputs[67], "K", K);
-    api_read_column(inputs[68], "i1", i1);
-    api_read_column(inputs[69], "i2", i2);
-    nr = api_read_scalar(inputs[70], "nr");
-    np = api_read_scalar(inputs[71], "np");
-    api_read_column(inputs[72], "xunfindex", xunfindex);
-    api_read_column(inputs[73], "refunfindex", refunfindex);
-    api_read_column(inputs[74], "uunfindex", uunfindex);
-    api_read_column(inputs[75], "mdunfindex", mdunfindex);
-    api_read_column(inputs[76], "thmin", thmin);
-    api_read_column(inputs[77], "thmax", thmax);
-    closedsim_check(isexplicit, xp0, nxp, lastx, lastu, nx, nxQP, nv, ndp, nym, nu, ny, ypoff, yoff, xpoff, xoff, dxpoff, uoff, voff, vpoff, upoff, myindex, ref_signal, md_signal, ud_signal, mn_signal, un_signal, mv_signal, openloop, Kx, Kr, Ku1, Kv, Kut, utarget, degrees, isQP, isPreviewREF, isPreviewMD, maxiter, Hinv, Linv, Mlim, Mx, Mu1, Mv, Ac, p, A, Bu, Bv, Cm, Dvm, L, M, Ap, Bup, Bvp, Bdp, Cp, Dvp, Ddp, Tf, simBar, F, G, H, K, i1, i2, nr, np, xunfindex, refunfindex, uunfindex, mdunfindex, thmin, thmax);
-    closedsim(isexplicit, xp0, nxp, lastx, lastu, nx, nxQP, nv, ndp, nym, nu, ny, ypoff, yoff, xpoff, xoff, dxpoff, uoff, voff, vpoff, upoff, myindex, ref_signal, md_signal, ud_signal, mn_signal, un_signal, mv_signal, openloop, Kx, Kr, Ku1, Kv, Kut, utarget, degrees, isQP, isPreviewREF, isPreviewMD, maxiter, Hinv, Linv, Mlim, Mx, Mu1, Mv, Ac, p, A, Bu, Bv, Cm, Dvm, L, M, Ap, Bup, Bvp, Bdp, Cp, Dvp, Ddp, Tf, simBar, F, G, H, K, i1, i2, nr, np, xunfindex, refunfindex, uunfindex, mdunfindex, thmin, thmax, mv_seq, y_seq, xp_seq, x_seq, status_seq, region_seq);
-    api_emit_array(mv_seq, &results[0]);
-    api_emit_array(y_seq, &results[1]);
-    api_emit_array(xp_seq, &results[2]);
-    api_emit_array(x_seq, &results[3]);
-    api_emit_array(status_seq, &results[4]);
-    api_emit_array(region_seq, &results[5]);
-    api_release(all, 64);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-}
-
-TQX_DEFINE_ENTRY(closedsim, 78, 6)
+#define CLOSEDSIM_INPUTS(IN) \
+    IN(LOGICAL, isexplicit, "isexplicit") \
+    IN(COLUMN, xp0, "xp0") \
+    IN(SCALAR, nxp, "nxp") \
+    IN(COLUMN, lastx, "lastx") \
+    IN(COLUMN, lastu, "lastu") \
+    IN(SCALAR, nx, "nx") \
+    IN(SCALAR, nxQP, "nxQP") \
+    IN(SCALAR, nv, "nv") \
+    IN(SCALAR, ndp, "ndp") \
+    IN(SCALAR, nym, "nym") \
+    IN(SCALAR, nu, "nu") \
+    IN(SCALAR, ny, "ny") \
+    IN(COLUMN, ypoff, "ypoff") \
+    IN(COLUMN, yoff, "yoff") \
+    IN(COLUMN, xpoff, "xpoff") \
+    IN(COLUMN, xoff, "xoff") \
+    IN(COLUMN, dxpoff, "dxpoff") \
+    IN(COLUMN, uoff, "uoff") \
+    IN(COLUMN, voff, "voff") \
+    IN(COLUMN, vpoff, "vpoff") \
+    IN(COLUMN, upoff, "upoff") \
+    IN(COLUMN, myindex, "myindex") \
+    IN(MATRIX, ref_signal, "ref_signal") \
+    IN(MATRIX, md_signal, "md_signal") \
+    IN(MATRIX, ud_signal, "ud_signal") \
+    IN(MATRIX, mn_signal, "mn_signal") \
+    IN(MATRIX, un_signal, "un_signal") \
+    IN(MATRIX, mv_signal, "mv_signal") \
+    IN(LOGICAL, openloop, "openloop") \
+    IN(MATRIX, Kx, "Kx") \
+    IN(MATRIX, Kr, "Kr") \
+    IN(MATRIX, Ku1, "Ku1") \
+    IN(MATRIX, Kv, "Kv") \
+    IN(MATRIX, Kut, "Kut") \
+    IN(COLUMN, utarget, "utarget") \
+    IN(SCALAR, degrees, "degrees") \
+    IN(LOGICAL, isQP, "isQP") \
+    IN(LOGICAL, isPreviewREF, "isPreviewREF") \
+    IN(LOGICAL, isPreviewMD, "isPreviewMD") \
+    IN(SCALAR, maxiter, "maxiter") \
+    IN(MATRIX, Hinv, "Hinv") \
+    IN(MATRIX, Linv, "Linv") \
+    IN(COLUMN, Mlim, "Mlim") \
+    IN(MATRIX, Mx, "Mx") \
+    IN(MATRIX, Mu1, "Mu1") \
+    IN(MATRIX, Mv, "Mv") \
+    IN(MATRIX, Ac, "Ac") \
+    IN(SCALAR, p, "p") \
+    IN(MATRIX, A, "A") \
+    IN(MATRIX, Bu, "Bu") \
+    IN(MATRIX, Bv, "Bv") \
+    IN(MATRIX, Cm, "Cm") \
+    IN(MATRIX, Dvm, "Dvm") \
+    IN(MATRIX, L, "L") \
+    IN(MATRIX, M, "M") \
+    IN(MATRIX, Ap, "Ap") \
+    IN(MATRIX, Bup, "Bup") \
+    IN(MATRIX, Bvp, "Bvp") \
+    IN(MATRIX, Bdp, "Bdp") \
+    IN(MATRIX, Cp, "Cp") \
+    IN(MATRIX, Dvp, "Dvp") \
+    IN(MATRIX, Ddp, "Ddp") \
+    IN(SCALAR, Tf, "Tf") \
+    IN(LOGICAL, simBar, "simBar") \
+    IN(MATRIX, F, "F") \
+    IN(COLUMN, G, "G") \
+    IN(MATRIX, H, "H") \
+    IN(COLUMN, K, "K") \
+    IN(COLUMN, i1, "i1") \
+    IN(COLUMN, i2, "i2") \
+    IN(SCALAR, nr, "nr") \
+    IN(SCALAR, np, "np") \
+    IN(COLUMN, xunfindex, "xunfindex") \
+    IN(COLUMN, refunfindex, "refunfindex") \
+    IN(COLUMN, uunfindex, "uunfindex") \
+    IN(COLUMN, mdunfindex, "mdunfindex") \
+    IN(COLUMN, thmin, "thmin") \
+    IN(COLUMN, thmax, "thmax")
+#define CLOSEDSIM_OUTPUTS(OUT) \
+    OUT(MATRIX, mv_seq)        \
+    OUT(MATRIX, y_seq)         \
+    OUT(MATRIX, xp_seq)        \
+    OUT(MATRIX, x_seq)         \
+    OUT(COLUMN, status_seq)    \
+    OUT(COLUMN, region_seq)
+TQX_DEFINE_ENTRY(closedsim, CLOSEDSIM_INPUTS, CLOSEDSIM_OUTPUTS, closedsim_check)

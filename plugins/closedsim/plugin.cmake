@@ -1,1 +1,1 @@
-tessel_plugin(closedsim SOURCES ${CMAKE_CURRENT_LIST_DIR}/closedsim_entry.cpp LAYERS layer_linalg rhc_closedsim rhc_closedsim_check rhc_rhc_getrv rhc_rhcblock_pwa_evaluate rhc_rhc_solveQP rhc_xdot ALIASES ${ALIASES_SIM})
+tessel_plugin(closedsim SOURCES ${CMAKE_CURRENT_LIST_DIR}/closedsim_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_SIM})
