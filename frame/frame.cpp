@@ -212,14 +212,15 @@ extern "C" tsxArray *tqx_char_row(const char *text, int32_t len)
     return row;
 }
 
-extern "C" void api_release(tqxArray_real_T **pp[], int32_t count)
+extern "C" void api_release(const tqx_record *recs, int32_t count)
 {
     int32_t k;
     for (k = count - 1; k >= 0; k--) {
-        if (*pp[k] != NULL) {
-            (*pp[k])->owns_data = false;
+        tqxArray_real_T **pp = recs[k].pp;
+        if (*pp != NULL && !recs[k].free_block) {
+            (*pp)->owns_data = false;
         }
-        tqxFree_real_T(pp[k]);
+        tqxFree_real_T(pp);
     }
 }
 

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "tessel/host.hpp"
+#include "tqxArray.h"
 
 namespace th {
 
 using tessel::Value;
+
+inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline const double kInf = std::numeric_limits<double>::infinity();
 
 Value mat(int64_t rows, int64_t cols, const std::vector<double> &colmajor);
 // Row-major convenience: mat_rows({{1, 2}, {3, 4}}).
@@ -32,5 +37,17 @@ void expect_clean_unwinding(const std::string &name, int n_out, const std::vecto
 // Runs body as a plug-in call's body (root_tls set) for unit tests of internal
 // routines; fails the test on a leak. Errors propagate as tessel::Error.
 void in_call(const std::function<void()> &body);
+// in_call with a heap-reference frame of its own around body, for bodies that make
+// records with record(): they must free them (TQX_FREE) before they return.
+void in_frame(const std::function<void()> &body);
+
+// *pp becomes a double record of nd extents (rows-by-cols; rows*cols for nd 1) holding
+// v in column order, registered on the current heap-reference frame under pp, so that
+// an error raised later frees it. Inside in_call only.
+void record(tqxArray_real_T **pp, int nd, int32_t rows, int32_t cols, const std::vector<double> &v);
+// The elements of a record, numel of them.
+std::vector<double> elems(const tqxArray_real_T *X);
+// Fails unless got and want hold the same doubles bit for bit (sign of zero, NaN).
+void expect_same_bits(const std::vector<double> &got, const std::vector<double> &want);
 
 } // namespace th

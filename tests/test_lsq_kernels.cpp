@@ -249,9 +249,7 @@ TEST(LsqFactorisations, EmptyAndFailedCalls)
         Borrowed L(2, 2, {1, 2, 3, 4});
         tqxArray_real_T *Lw = nullptr;
         tqxInit_real_T(&Lw, 2, true);
-        Lw->size[0] = 2;
-        Lw->size[1] = 2;
-        TQX_ENSURE(Lw, 0, real_T);
+        tqx_resize(Lw, 2, 2);
         for (int i = 0; i < 4; ++i) Lw->data[i] = L.d[static_cast<size_t>(i)];
         xgetrf(2, 2, Lw, 1, piv, &info);
         EXPECT_LT(info, 0);

@@ -369,8 +369,7 @@ std::vector<double> run_unique(const std::vector<double> &v)
         tqxArray_real_T *I = nullptr;
         tqrtHeapReferenceStackEnterFcnKv1(root_tls);
         tqxInit_real_T(&I, 1, true);
-        I->size[0] = static_cast<int32_t>(v.size());
-        TQX_ENSURE(I, 0, real_T);
+        tqx_resize(I, static_cast<int32_t>(v.size()), 1);
         std::copy(v.begin(), v.end(), I->data);
         unique(I);
         out.assign(I->data, I->data + I->size[0]);
@@ -425,12 +424,9 @@ TEST(Poly2Shadow, CoefficientClassesOfOneStep)
             tqxInit_real_T(&Ao, 2, true);
             tqxInit_real_T(&bo, 1, true);
             const double a[10] = {c.c1, 0.99e-8, -0.0, kNaN, c.c5, 3, 4, 5, 6, 7};
-            A->size[0] = 5;
-            A->size[1] = 2;
-            TQX_ENSURE(A, 0, real_T);
+            tqx_resize(A, 5, 2);
             std::copy(a, a + 10, A->data);
-            b->size[0] = 5;
-            TQX_ENSURE(b, 0, real_T);
+            tqx_resize(b, 5, 1);
             for (int i = 0; i < 5; i++) b->data[i] = 10 + i;
             one_projection(A, b, 1, 2, Ao, bo);
             rows = Ao->size[0];

@@ -43,8 +43,7 @@ Sorted run_sortIdx(const std::vector<double> &v)
         tqrtHeapReferenceStackEnterFcnKv1(root_tls);
         tqxInit_real_T(&x, 1, true);
         TQX_INIT(&idx, 1);
-        x->size[0] = static_cast<int32_t>(v.size());
-        TQX_ENSURE(x, 0, real_T);
+        tqx_resize(x, static_cast<int32_t>(v.size()), 1);
         std::copy(v.begin(), v.end(), x->data);
         sortIdx(x, idx);
         EXPECT_EQ(x->size[0], static_cast<int32_t>(v.size()));
@@ -186,14 +185,12 @@ TEST(Poly2Sort, SortAndSortWithIndex)
         tqxInit_real_T(&x, 1, true);
         tqxInit_real_T(&y, 1, true);
         TQX_INIT(&idx, 1);
-        x->size[0] = y->size[0] = static_cast<int32_t>(v.size());
-        TQX_ENSURE(x, 0, real_T);
-        TQX_ENSURE(y, 0, real_T);
+        tqx_resize(x, static_cast<int32_t>(v.size()), 1);
+        tqx_resize(y, static_cast<int32_t>(v.size()), 1);
         std::copy(v.begin(), v.end(), x->data);
         std::copy(v.begin(), v.end(), y->data);
         // A permutation record that held more entries comes back with exactly numel(x).
-        idx->size[0] = 20;
-        TQX_ENSURE(idx, 0, int32_t);
+        tqx_resize(idx, 20, 1);
         sort(x);
         sort_with_index(y, idx);
         ASSERT_EQ(x->size[0], 7);

@@ -140,25 +140,20 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
                            TQRT_ARG_INT32, n);
     }
 
-    tqxInit_real_T(&X, 1, true);
-    tqxInit_real_T(&Y, 1, true);
-    tqxInit_real_T(&unit_normals, 2, true);
-    tqxInit_real_T(&normal_angles, 1, true);
+    TQX_INIT(&X, 1);
+    TQX_INIT(&Y, 1);
+    TQX_INIT(&unit_normals, 2);
+    TQX_INIT(&normal_angles, 1);
     TQX_INIT(&perm, 1);
-    tqxInit_real_T(&cyclic_order, 1, true);
-    tqxInit_real_T(&row, 2, true);
-    tqxInit_real_T(&M, 2, true);
-    tqxInit_real_T(&z, 1, true);
+    TQX_INIT(&cyclic_order, 1);
+    TQX_INIT(&row, 2);
+    TQX_INIT(&M, 2);
+    TQX_INIT(&z, 1);
 
     /* Unit normals and their angles in (-pi, pi]. */
-    unit_normals->size[0] = n;
-    unit_normals->size[1] = 2;
-    tqxEnsureCapacity(unit_normals, 0, (int32_t)sizeof(real_T));
-    row->size[0] = 1;
-    row->size[1] = 2;
-    tqxEnsureCapacity(row, 0, (int32_t)sizeof(real_T));
-    normal_angles->size[0] = n;
-    tqxEnsureCapacity(normal_angles, 0, (int32_t)sizeof(real_T));
+    tqx_resize(unit_normals, n, 2);
+    tqx_resize(row, 1, 2);
+    tqx_resize(normal_angles, n, 1);
     for (i = 0; i < n; i++) {
         real_T d;
         row->data[0] = A->data[i];
@@ -173,25 +168,16 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
 
     /* Rows in angle order, closed into a cycle. */
     sort_with_index(normal_angles, perm);
-    cyclic_order->size[0] = n + 1;
-    tqxEnsureCapacity(cyclic_order, 0, (int32_t)sizeof(real_T));
+    tqx_resize(cyclic_order, n + 1, 1);
     for (k = 0; k < n; k++) {
         cyclic_order->data[k] = (real_T)perm->data[k];
     }
     cyclic_order->data[n] = cyclic_order->data[0];
 
     /* The vertices, in the record of the unit normals. */
-    for (k = 0; k < 2 * n; k++) {
-        unit_normals->data[k] = 0.0;
-    }
-    {
-        int32_t old = normal_angles->size[0];
-        normal_angles->size[0] = 2;
-        tqxEnsureCapacity(normal_angles, old, (int32_t)sizeof(real_T));
-    }
-    M->size[0] = 2;
-    M->size[1] = 2;
-    tqxEnsureCapacity(M, 0, (int32_t)sizeof(real_T));
+    tqx_fill(unit_normals->data, 2 * n, 0.0);
+    tqx_resize(normal_angles, 2, 1);
+    tqx_resize(M, 2, 2);
     for (k = 0; k < n; k++) {
         int32_t i1 = (int32_t)cyclic_order->data[k] - 1;
         int32_t i2 = (int32_t)cyclic_order->data[k + 1] - 1;
@@ -208,19 +194,17 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
         unit_normals->data[k + n] = z->data[1];
     }
 
-    X->size[0] = n;
-    tqxEnsureCapacity(X, 0, (int32_t)sizeof(real_T));
-    Y->size[0] = n;
-    tqxEnsureCapacity(Y, 0, (int32_t)sizeof(real_T));
+    tqx_resize(X, n, 1);
+    tqx_resize(Y, n, 1);
     memcpy(X->data, unit_normals->data, sizeof(real_T) * (size_t)n);
     memcpy(Y->data, unit_normals->data + n, sizeof(real_T) * (size_t)n);
-    tqxFree_real_T(&z);
-    tqxFree_real_T(&M);
-    tqxFree_real_T(&row);
-    tqxFree_real_T(&cyclic_order);
+    TQX_FREE(&z);
+    TQX_FREE(&M);
+    TQX_FREE(&row);
+    TQX_FREE(&cyclic_order);
     TQX_FREE(&perm);
-    tqxFree_real_T(&normal_angles);
-    tqxFree_real_T(&unit_normals);
+    TQX_FREE(&normal_angles);
+    TQX_FREE(&unit_normals);
 
     /* h = patch(X, Y, colour); the call consumes its three inputs. */
     ext[0] = n;
@@ -255,8 +239,8 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     }
 
     tqrtDestroyArray(&message_handle);
-    tqxFree_real_T(&Y);
-    tqxFree_real_T(&X);
+    TQX_FREE(&Y);
+    TQX_FREE(&X);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return h;
 }
