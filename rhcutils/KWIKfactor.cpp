@@ -19,8 +19,6 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
     tqxArray_real_T *a = NULL;
     tqxArray_real_T *p = NULL;
     int32_t k = n_active;
-    int32_t mrows = Ac->size[0];
-    int32_t ncols = Ac->size[1];
     int32_t lrows = Linv->size[0];
     int32_t i, j, l;
     real_T s;
@@ -38,15 +36,10 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
     tqxInit_real_T(&a, 1, true);
     tqxInit_real_T(&p, 1, true);
 
-    for (i = 0; i < n * n; i++) {
-        r_inv->data[i] = 0.0;
-    }
+    tqx_fill(r_inv->data, n * n, 0.0);
     for (i = 0; i < k; i++) {
-        int32_t row = active_list->data[i] - 1;
-        tqx_resize(a, ncols, 1);
-        for (j = 0; j < ncols; j++) {
-            a->data[j] = Ac->data[row + j * mrows];
-        }
+        int32_t row = active_list->data[i];
+        tqx_take_rows(Ac, &row, 1, a);
         mtimes(Linv, a, p);
         for (l = 0; l < lrows; l++) {
             r_inv->data[l + i * n] = p->data[l];
@@ -66,9 +59,7 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
                 T->data[i + j * n] = xdot(lrows, &Linv->data[i * lrows], &Q->data[j * n]);
             }
         }
-        for (i = 0; i < n * n; i++) {
-            r_inv->data[i] = 0.0;
-        }
+        tqx_fill(r_inv->data, n * n, 0.0);
         for (j = k - 1; j >= 0; j--) {
             real_T rjj = R->data[j + j * n];
             r_inv->data[j + j * n] = 1.0;

@@ -7,15 +7,15 @@ extern "C" void Unconstrained(const tqxArray_real_T *Hinv, const tqxArray_real_T
                               tqxArray_real_T *x, int16_t n)
 {
     tqxArray_real_T *row = NULL;
-    int32_t rows = Hinv->size[0];
     int32_t cols = Hinv->size[1];
     int32_t i, j;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     tqxInit_real_T(&row, 2, true);
     for (i = 0; i < n; i++) {
-        tqx_resize(row, 1, cols);
+        int32_t hrow = i + 1;
+        tqx_take_rows(Hinv, &hrow, 1, row);
         for (j = 0; j < cols; j++) {
-            row->data[j] = -Hinv->data[i + j * rows];
+            row->data[j] = -row->data[j];
         }
         x->data[i] = xdot(cols, row->data, f->data);
     }

@@ -5,6 +5,8 @@
  * set from scratch with KWIKfactor. */
 #include "qpkwik.h"
 
+#include "tqx_constants.h"
+
 #include "DropConstraint.h"
 #include "KWIKfactor.h"
 #include "Unconstrained.h"
@@ -14,7 +16,6 @@
 #include "norm.h"
 #include "xdot.h"
 
-#define TQ_EPS 2.220446049250313E-16
 /* A warm-start multiplier below this is negative enough to drop its row. */
 #define DROP_THRESHOLD -1e-12
 /* A dual step component r(i) above this can block the step. */
@@ -27,29 +28,22 @@
  * comment at the full step. */
 #define FULL_STEP_GUARD 100.0
 
-/* X (int16, one extent or a column) becomes len entries, all 0. */
-static void zero_int16(tqxArray_int16_T *X, int32_t len)
+/* X becomes a column of len entries, all v. */
+static void fill_column(tqxArray_real_T *X, int32_t len, real_T v)
 {
-    int32_t old = tqx_numel(X->size, X->ndims);
-    int32_t i;
-    X->size[0] = len;
-    for (i = 1; i < X->ndims; i++) {
-        X->size[i] = 1;
-    }
-    TQX_ENSURE(X, old, int16_t);
-    for (i = 0; i < len; i++) {
-        X->data[i] = 0;
-    }
+    tqx_resize(X, len, 1);
+    tqx_fill(X->data, len, v);
 }
 
-/* X (double) becomes len entries, all v. */
-static void fill_real(tqxArray_real_T *X, int32_t len, real_T v)
+/* Cold reset: no row active, every flag and list position 0 (m entries each). */
+static void cold_reset(tqxArray_int16_T *active_flags, tqxArray_int16_T *active_list,
+                       int16_t *n_active, int32_t m)
 {
-    int32_t i;
-    tqx_resize(X, len, 1);
-    for (i = 0; i < len; i++) {
-        X->data[i] = v;
-    }
+    tqx_resize(active_flags, m, 1);
+    tqx_fill(active_flags->data, m, (int16_t)0);
+    tqx_resize(active_list, m, 1);
+    tqx_fill(active_list->data, m, (int16_t)0);
+    *n_active = 0;
 }
 
 /* Largest element by the host rule: leading NaNs skipped, a later element replaces the
@@ -103,15 +97,15 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
     int32_t nf = tqx_numel(f->size, f->ndims);
     int16_t n_active = 0;
     int16_t drop_budget, d, e;
-    int32_t i, j, k, v;
+    int32_t i, j, k, v, row;
     boolean_T scale_current = false;
     boolean_T dual_feasible = false;
     real_T x0norm, x1norm, cmin, s, t, t1, t2, w;
     boolean_T has_t1, has_t2;
 
     *qp_status = 1.0;
-    fill_real(lambda, mrows, 0.0);
-    fill_real(x, nvars, 0.0);
+    fill_column(lambda, mrows, 0.0);
+    fill_column(x, nvars, 0.0);
     if (m == 0) {
         Unconstrained(Hinv, f, x, n);
         return;
@@ -134,13 +128,14 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
     tqxInit_real_T(&reduced_hinv, 2, true);
     tqxInit_real_T(&z, 1, true);
     tqxInit_real_T(&La, 1, true);
-    zero_int16(active_list, mrows);
+    tqx_resize(active_list, mrows, 1);
+    tqx_fill(active_list->data, mrows, (int16_t)0);
     tqx_resize(r_inv, Linv->size[0], Linv->size[1]);
     tqx_resize(active_gain, Linv->size[0], Linv->size[1]);
     tqx_resize(neg_reduced_hinv, Linv->size[0], Linv->size[1]);
     tqx_resize(dual_hess, Linv->size[0], Linv->size[1]);
-    fill_real(r, nvars, 0.0);
-    fill_real(constraint_scale, mrows, 1.0);
+    fill_column(r, nvars, 0.0);
+    fill_column(constraint_scale, mrows, 1.0);
 
     for (i = 0; i < mrows; i++) {
         if (active_flags->data[i] == 1) {
@@ -151,19 +146,17 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
     /* More flagged rows than variables cannot all be active (and would not fit the
      * n-by-n factors): start cold, as from an empty set. */
     if (n_active > n) {
-        zero_int16(active_flags, mrows);
-        zero_int16(active_list, mrows);
-        n_active = 0;
+        cold_reset(active_flags, active_list, &n_active, mrows);
     }
 
     if (n_active > 0) {
         /* Warm start: solve with the flagged rows held as equalities; drop the row of
          * most negative multiplier until the set is dual feasible, within a budget. */
-        fill_real(rhs, nf + nvars, 0.0);
+        fill_column(rhs, nf + nvars, 0.0);
         for (i = 0; i < nf; i++) {
             rhs->data[i] = f->data[i];
         }
-        fill_real(sol, 2 * nvars, 0.0);
+        fill_column(sol, 2 * nvars, 0.0);
         v = muIntScalarMax_sint16((int16_t)(3 * n_active), 50);
         drop_budget = (int16_t)(v / 10 + (v % 10 >= 5 ? 1 : 0));
         for (;;) {
@@ -178,9 +171,7 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
             }
             if (KWIKfactor(Ac, active_list, n_active, Linv, r_inv, active_gain,
                            neg_reduced_hinv, n) < 0.0) {
-                zero_int16(active_flags, mrows);
-                zero_int16(active_list, mrows);
-                n_active = 0;
+                cold_reset(active_flags, active_list, &n_active, mrows);
                 continue;
             }
             for (i = 0; i < n_active; i++) {
@@ -231,9 +222,7 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
             }
             *qp_status = *qp_status + 1.0;
             if ((int32_t)*qp_status > drop_budget) {
-                zero_int16(active_flags, mrows);
-                zero_int16(active_list, mrows);
-                n_active = 0;
+                cold_reset(active_flags, active_list, &n_active, mrows);
                 continue;
             }
             lambda->data[active_list->data[d - 1] - 1] = 0.0;
@@ -242,7 +231,7 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
     }
 
     /* Cold start. */
-    fill_real(lambda, mrows, 0.0);
+    fill_column(lambda, mrows, 0.0);
     Unconstrained(Hinv, f, x, n);
 
 main_phase:
@@ -267,10 +256,8 @@ main_phase:
                                                               max_skip_nan(prod_abs->data, nvars));
             }
             if (active_flags->data[i] == 0) {
-                tqx_resize(a, nvars, 1);
-                for (j = 0; j < nvars; j++) {
-                    a->data[j] = Ac->data[i + j * ldA];
-                }
+                row = i + 1;
+                tqx_take_rows(Ac, &row, 1, a);
                 s = ((xdot(nvars, a->data, x->data)) - b->data[i]) / constraint_scale->data[i];
                 if (s < cmin) {
                     cmin = s;
@@ -284,10 +271,8 @@ main_phase:
         }
 
         while (e > 0 && (int32_t)*qp_status <= maxiter) {
-            tqx_resize(a, nvars, 1);
-            for (j = 0; j < nvars; j++) {
-                a->data[j] = Ac->data[(e - 1) + j * ldA];
-            }
+            row = e;
+            tqx_take_rows(Ac, &row, 1, a);
             if (n_active == 0) {
                 mtimes(Hinv, a, z);
             } else {
@@ -296,16 +281,14 @@ main_phase:
                     *qp_status = -2.0;
                     goto done;
                 }
-                tqx_resize(reduced_hinv, n, n);
+                tqx_copy(neg_reduced_hinv, reduced_hinv);
                 for (i = 0; i < n * n; i++) {
-                    reduced_hinv->data[i] = -neg_reduced_hinv->data[i];
+                    reduced_hinv->data[i] = -reduced_hinv->data[i];
                 }
                 mtimes(reduced_hinv, a, z);
                 for (i = 0; i < n_active; i++) {
-                    tqx_resize(gain_col, n, 1);
-                    for (j = 0; j < n; j++) {
-                        gain_col->data[j] = active_gain->data[j + i * n];
-                    }
+                    row = i + 1;
+                    tqx_take_columns(active_gain, &row, 1, gain_col);
                     r->data[i] = xdot(n, a->data, gain_col->data);
                 }
             }
@@ -341,7 +324,7 @@ main_phase:
                 w = xdot(k, z->data, a->data);
                 mtimes(Linv, a, La);
                 s = norm(La);
-                if (!(w <= 0.0) && !(w <= FULL_STEP_GUARD * n * TQ_EPS * (s * s))) {
+                if (!(w <= 0.0) && !(w <= FULL_STEP_GUARD * n * TQX_EPS * (s * s))) {
                     t2 = (b->data[e - 1] - xdot(nvars, a->data, x->data)) / w;
                     has_t2 = true;
                 }
@@ -360,10 +343,10 @@ main_phase:
             }
 
             for (i = 0; i < n_active; i++) {
-                int32_t row = active_list->data[i] - 1;
-                lambda->data[row] = lambda->data[row] - r->data[i] * t;
-                if (lambda->data[row] < 0.0) {
-                    lambda->data[row] = 0.0;
+                k = active_list->data[i] - 1;
+                lambda->data[k] = lambda->data[k] - r->data[i] * t;
+                if (lambda->data[k] < 0.0) {
+                    lambda->data[k] = 0.0;
                 }
             }
             lambda->data[e - 1] = lambda->data[e - 1] + t;

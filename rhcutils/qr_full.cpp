@@ -7,16 +7,6 @@
 
 #include "xgeqrf.h"
 
-/* Every element of X becomes NaN. */
-static void fill_nan(tqxArray_real_T *X, int32_t count)
-{
-    real_T nan = txGetNaN();
-    int32_t i;
-    for (i = 0; i < count; i++) {
-        X->data[i] = nan;
-    }
-}
-
 extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_real_T *R)
 {
     tqxArray_real_T *tau = NULL;
@@ -33,9 +23,7 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
         for (i = 0; i < rows * cols; i++) {
             Q->data[i] = A->data[i];
         }
-        for (i = rows * cols; i < rows * rows; i++) {
-            Q->data[i] = 0.0;
-        }
+        tqx_fill(&Q->data[rows * cols], rows * (rows - cols), 0.0);
         xgeqrf(Q, tau);
         for (j = 0; j < cols; j++) {
             for (i = 0; i <= j; i++) {
@@ -48,14 +36,11 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
         info = (int32_t)LAPACKE_dorgqr(LAPACK_COL_MAJOR, rows, rows, cols, Q->data, rows,
                                        tau->data);
         if (info != 0) {
-            fill_nan(Q, rows * rows);
+            tqx_fill(Q->data, rows * rows, txGetNaN());
         }
     } else {
         tqxInit_real_T(&W, 2, true);
-        tqx_resize(W, rows, cols);
-        for (i = 0; i < rows * cols; i++) {
-            W->data[i] = A->data[i];
-        }
+        tqx_copy(A, W);
         xgeqrf(W, tau);
         for (j = 0; j < rows; j++) {
             for (i = 0; i <= j; i++) {
@@ -74,7 +59,7 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
             info = (int32_t)LAPACKE_dorgqr(LAPACK_COL_MAJOR, rows, rows, rows, W->data, rows,
                                            tau->data);
             if (info != 0) {
-                fill_nan(W, rows * cols);
+                tqx_fill(W->data, rows * cols, txGetNaN());
             }
         }
         for (i = 0; i < rows * rows; i++) {

@@ -8,40 +8,19 @@
 #include "tq_round_int16.h"
 #include "xdot.h"
 
-/* The whole count that sizes f and zopt: degrees truncated toward zero; 0 for a
- * negative, NaN or infinite value (a huge one is left to the allocator to refuse). */
-static int32_t whole_count(real_T v)
-{
-    if (!(v >= 1.0) || muDoubleScalarIsInf(v)) {
-        return 0;
-    }
-    if (v >= 2147483647.0) {
-        return 2147483647;
-    }
-    return (int32_t)v;
-}
-
-/* Column i (0-based) of the gain K, copied into the 1-by-rows row g, dotted with w. */
+/* Column i (1-based) of the gain K, copied into g, dotted with w. */
 static real_T gain_term(const tqxArray_real_T *K, int32_t i, const tqxArray_real_T *w,
                         tqxArray_real_T *g)
 {
-    int32_t L = K->size[0];
-    int32_t l;
-    tqx_resize(g, 1, L);
-    for (l = 0; l < L; l++) {
-        g->data[l] = K->data[l + i * L];
-    }
-    return xdot(L, g->data, w->data);
+    tqx_take_columns(K, &i, 1, g);
+    return xdot(K->size[0], g->data, w->data);
 }
 
-/* X becomes len zeros. */
+/* X becomes a column of len zeros. */
 static void zeros_col(tqxArray_real_T *X, int32_t len)
 {
-    int32_t i;
     tqx_resize(X, len, 1);
-    for (i = 0; i < len; i++) {
-        X->data[i] = 0.0;
-    }
+    tqx_fill(X->data, len, 0.0);
 }
 
 extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees,
@@ -58,18 +37,18 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
     tqxArray_real_T *g = NULL;
     tqxArray_int16_T *flags16 = NULL;
     tqxArray_real_T *lambda = NULL;
-    int32_t n = whole_count(degrees);
+    int32_t n = tqx_count(degrees);
     int32_t nf = n - (isQP ? 1 : 0);
-    int32_t i, j, len, old;
+    int32_t i, j, len;
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     tqxInit_real_T(&g, 2, true);
     zeros_col(f, n);
-    for (i = 0; i < nf; i++) {
-        f->data[i] = (((gain_term(Kx, i, xQP, g) + gain_term(Kr, i, r, g)) +
-                       gain_term(Ku1, i, u, g)) +
-                      gain_term(Kv, i, vv, g)) +
-                     gain_term(Kut, i, utarget, g);
+    for (i = 1; i <= nf; i++) {
+        f->data[i - 1] = (((gain_term(Kx, i, xQP, g) + gain_term(Kr, i, r, g)) +
+                           gain_term(Ku1, i, u, g)) +
+                          gain_term(Kv, i, vv, g)) +
+                         gain_term(Kut, i, utarget, g);
     }
 
     if (!isQP) {
@@ -83,8 +62,7 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
     } else {
         len = tqx_numel(active_flags->size, active_flags->ndims);
         TQX_INIT(&flags16, 1);
-        flags16->size[0] = len;
-        TQX_ENSURE(flags16, 0, int16_t);
+        tqx_resize(flags16, len, 1);
         for (i = 0; i < len; i++) {
             flags16->data[i] = active_flags->data[i] ? 1 : 0;
         }
@@ -94,12 +72,7 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
         qpkwik(Linv, Hinv, f, Ac, b, flags16, tq_round_int16(maxiter), tq_round_int16(m),
                tq_round_int16((real_T)n), 1e-6, zopt, lambda, qp_status);
         len = flags16->size[0];
-        old = tqx_numel(active_flags->size, active_flags->ndims);
-        active_flags->size[0] = len;
-        for (i = 1; i < active_flags->ndims; i++) {
-            active_flags->size[i] = 1;
-        }
-        TQX_ENSURE(active_flags, old, boolean_T);
+        tqx_resize(active_flags, len, 1);
         for (i = 0; i < len; i++) {
             active_flags->data[i] = flags16->data[i] != 0;
         }

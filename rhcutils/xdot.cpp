@@ -1,8 +1,7 @@
 /* xdot: dot product of two stretches of doubles; ddot from two elements on. */
 #include "xdot.h"
 
-extern "C" double ddot_(const int *n, const double *x, const int *incx, const double *y,
-                        const int *incy);
+#include "blas.h"
 
 extern "C" real_T xdot(int32_t n, const real_T *x, const real_T *y)
 {

@@ -7,7 +7,7 @@ extern "C" void xgeqrf(tqxArray_real_T *A, tqxArray_real_T *tau)
 {
     int32_t rows = A->size[0];
     int32_t cols = A->size[1];
-    int32_t p, i, info;
+    int32_t p, info;
     if (rows == 0 || cols == 0) {
         tqx_resize(tau, 0, 1);
         return;
@@ -16,12 +16,7 @@ extern "C" void xgeqrf(tqxArray_real_T *A, tqxArray_real_T *tau)
     tqx_resize(tau, p, 1);
     info = (int32_t)LAPACKE_dgeqrf(LAPACK_COL_MAJOR, rows, cols, A->data, rows, tau->data);
     if (info != 0) {
-        real_T nan = txGetNaN();
-        for (i = 0; i < rows * cols; i++) {
-            A->data[i] = nan;
-        }
-        for (i = 0; i < p; i++) {
-            tau->data[i] = nan;
-        }
+        tqx_fill(A->data, rows * cols, txGetNaN());
+        tqx_fill(tau->data, p, txGetNaN());
     }
 }

@@ -16,12 +16,7 @@
 namespace {
 
 using qpfx::View;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::vector<double> values(const tqxArray_real_T *X)
-{
-    return std::vector<double>(X->data, X->data + tqx_numel(X->size, X->ndims));
-}
+using th::kNaN;
 
 struct Factor {
     double status;
@@ -34,14 +29,13 @@ Factor kwik(int m, int n, const std::vector<double> &ac, const std::vector<int16
             const std::vector<double> &linv)
 {
     Factor out;
-    th::in_call([&] {
+    th::in_frame([&] {
         View Ac(m, n, ac), Linv(n, n, linv);
         std::vector<int16_t> l16 = list;
         l16.resize(static_cast<size_t>(std::max(m, 1)), 0);
         int32_t lsz = static_cast<int32_t>(l16.size());
         tqxArray_int16_T L = {l16.data(), &lsz, lsz, 1, false};
         tqxArray_real_T *r_inv = nullptr, *gain = nullptr, *nrh = nullptr;
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
         for (tqxArray_real_T **pp : {&r_inv, &gain, &nrh}) {
             tqxInit_real_T(pp, 2, true);
             tqx_resize(*pp, n, n);
@@ -49,11 +43,10 @@ Factor kwik(int m, int n, const std::vector<double> &ac, const std::vector<int16
         for (int i = 0; i < n * n; ++i) gain->data[i] = nrh->data[i] = 7.0;
         out.status = KWIKfactor(&Ac, &L, static_cast<int16_t>(list.size()), &Linv, r_inv, gain, nrh,
                                 static_cast<int16_t>(n));
-        out.r_inv = values(r_inv);
-        out.gain = values(gain);
-        out.nrh = values(nrh);
+        out.r_inv = th::elems(r_inv);
+        out.gain = th::elems(gain);
+        out.nrh = th::elems(nrh);
         for (tqxArray_real_T **pp : {&nrh, &gain, &r_inv}) tqxFree_real_T(pp);
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
     return out;
 }
@@ -182,17 +175,15 @@ struct QR {
 QR qr_of(int rows, int cols, const std::vector<double> &a)
 {
     QR out{};
-    th::in_call([&] {
+    th::in_frame([&] {
         View A(rows, cols, a);
         tqxArray_real_T *Q = nullptr, *R = nullptr;
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
         tqxInit_real_T(&Q, 2, true);
         tqxInit_real_T(&R, 2, true);
         qr_full(&A, Q, R);
-        out = {values(Q), values(R), Q->size[0], Q->size[1], R->size[0], R->size[1]};
+        out = {th::elems(Q), th::elems(R), Q->size[0], Q->size[1], R->size[0], R->size[1]};
         tqxFree_real_T(&R);
         tqxFree_real_T(&Q);
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
     return out;
 }
@@ -254,36 +245,33 @@ TEST(QpFactor, QrOfNonFiniteDataIsNaNNotACrash)
     for (double v : f.Q) EXPECT_TRUE(std::isnan(v));
     EXPECT_TRUE(std::isnan(f.R[0]));
     EXPECT_EQ(f.R[1], 0.0);
-    th::in_call([] {
+    th::in_frame([] {
         View A(2, 2, {kNaN, 1, 2, 3});
         tqxArray_real_T *tau = nullptr;
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
         tqxInit_real_T(&tau, 1, true);
         xgeqrf(&A, tau);
         ASSERT_EQ(tau->size[0], 2);
-        for (double v : values(&A)) EXPECT_TRUE(std::isnan(v));
-        for (double v : values(tau)) EXPECT_TRUE(std::isnan(v));
+        for (double v : th::elems(&A)) EXPECT_TRUE(std::isnan(v));
+        for (double v : th::elems(tau)) EXPECT_TRUE(std::isnan(v));
         View E(0, 3, {});
         xgeqrf(&E, tau);
         EXPECT_EQ(tau->size[0], 0);
         tqxFree_real_T(&tau);
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
 }
 
 TEST(QpFactor, AbsoluteValuesOfRowAndColumn)
 {
-    th::in_call([] {
+    th::in_frame([] {
         View x(1, 3, {-1, 2, -0.5});
         View e(std::vector<double>{});
         tqxArray_real_T *y = nullptr, *c = nullptr;
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
         tqxInit_real_T(&y, 2, true);
         tqxInit_real_T(&c, 1, true);
         abs_row(&x, y);
         EXPECT_EQ(y->size[0], 1);
         EXPECT_EQ(y->size[1], 3);
-        EXPECT_EQ(values(y), (std::vector<double>{1, 2, 0.5}));
+        EXPECT_EQ(th::elems(y), (std::vector<double>{1, 2, 0.5}));
         abs_col(&e, c);
         EXPECT_EQ(c->size[0], 0);
         View v(std::vector<double>{-0.0, -kNaN, -3});
@@ -293,7 +281,6 @@ TEST(QpFactor, AbsoluteValuesOfRowAndColumn)
         EXPECT_EQ(c->data[2], 3.0);
         tqxFree_real_T(&c);
         tqxFree_real_T(&y);
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using qpfx::Qp;
 using qpfx::Solve;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using th::kNaN;
 
 // A problem with H = Hinv = Linv = I of n variables.
 Qp unit_qp(int n, std::vector<double> f, int m, std::vector<double> ac, std::vector<double> b)

@@ -11,8 +11,8 @@
 namespace {
 
 using qpfx::View;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kNaN;
+using th::kInf;
 
 struct Mat {
     int32_t r = 0, c = 0;
