@@ -21,7 +21,6 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
     int32_t k = n_active;
     int32_t lrows = Linv->size[0];
     int32_t i, j, l;
-    real_T s;
     real_T status = 1.0;
 
     /* Each active row fills one column of the n-by-n r_inv: more rows than columns
@@ -59,37 +58,55 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
                 T->data[i + j * n] = xdot(lrows, &Linv->data[i * lrows], &Q->data[j * n]);
             }
         }
-        tqx_fill(r_inv->data, n * n, 0.0);
+        real_T *ri = r_inv->data;
+        real_T *nrh = neg_reduced_hinv->data;
+        real_T *ag = active_gain->data;
+        const real_T *Td = T->data;
+        tqx_fill(ri, n * n, 0.0);
+        /* The loops below run with the row index innermost, over contiguous columns;
+         * each element still receives its terms one by one in the order of l (and of j
+         * in the back-substitution), so the results are those of the element-wise sums. */
         for (j = k - 1; j >= 0; j--) {
             real_T rjj = R->data[j + j * n];
-            r_inv->data[j + j * n] = 1.0;
+            ri[j + j * n] = 1.0;
             for (l = j; l < k; l++) {
-                r_inv->data[j + l * n] = r_inv->data[j + l * n] / rjj;
+                ri[j + l * n] = ri[j + l * n] / rjj;
+            }
+            for (l = j; l < k; l++) {
+                real_T rjl = ri[j + l * n];
+                const real_T *rcol = &R->data[j * n];
+                real_T *__restrict dst = &ri[l * n];
+                for (i = 0; i < j; i++) {
+                    dst[i] = dst[i] - rcol[i] * rjl;
+                }
+            }
+        }
+        /* neg_reduced_hinv(i,j) = 0.0 - T(i,k+1)*T(j,k+1) - ... - T(i,n)*T(j,n) on and
+         * above the diagonal, then mirrored. */
+        for (j = 0; j < n; j++) {
+            real_T *__restrict dst = &nrh[j * n];
+            tqx_fill(dst, j + 1, 0.0);
+            for (l = k; l < n; l++) {
+                const real_T *tcol = &Td[l * n];
+                real_T tjl = tcol[j];
+                for (i = 0; i <= j; i++) {
+                    dst[i] = dst[i] - tcol[i] * tjl;
+                }
             }
             for (i = 0; i < j; i++) {
-                real_T rij = R->data[i + j * n];
-                for (l = j; l < k; l++) {
-                    r_inv->data[i + l * n] = r_inv->data[i + l * n] - rij * r_inv->data[j + l * n];
-                }
+                nrh[j + i * n] = dst[i];
             }
         }
-        for (i = 0; i < n; i++) {
-            for (j = i; j < n; j++) {
-                s = 0.0;
-                for (l = k; l < n; l++) {
-                    s = s - T->data[i + l * n] * T->data[j + l * n];
-                }
-                neg_reduced_hinv->data[i + j * n] = s;
-                neg_reduced_hinv->data[j + i * n] = s;
-            }
-        }
+        /* active_gain(i,j) = 0.0 + T(i,j)*r_inv(j,j) + ... + T(i,k)*r_inv(j,k). */
         for (j = 0; j < k; j++) {
-            for (i = 0; i < n; i++) {
-                s = 0.0;
-                for (l = j; l < k; l++) {
-                    s = s + T->data[i + l * n] * r_inv->data[j + l * n];
+            real_T *__restrict dst = &ag[j * n];
+            tqx_fill(dst, n, 0.0);
+            for (l = j; l < k; l++) {
+                const real_T *tcol = &Td[l * n];
+                real_T rjl = ri[j + l * n];
+                for (i = 0; i < n; i++) {
+                    dst[i] = dst[i] + tcol[i] * rjl;
                 }
-                active_gain->data[i + j * n] = s;
             }
         }
     }

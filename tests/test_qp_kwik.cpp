@@ -65,6 +65,9 @@ TEST(QpKwik, OneVariableProblemsAndTheirStatuses)
         {"the most violated row enters, not the first", unit_qp(1, {0}, 2, {1, 1}, {1, 2}), {0, 0}, 100, 2.0, {2}, {0, 2}, {0, 1}},
         {"a flag of 2 is neither active nor examined", unit_qp(1, {0}, 1, {1}, {1}), {2}, 100, 1.0, {0}, {0}, {2}},
         {"more flagged rows than variables: cold", unit_qp(1, {0}, 2, {1, 1}, {1, 0.5}), {1, 1}, 100, 2.0, {1}, {1, 0}, {1, 0}},
+        {"no variables, a row met", unit_qp(0, {}, 1, {}, {-1}), {0}, 100, 1.0, {}, {0}, {0}},
+        {"no variables, a row violated: infeasible", unit_qp(0, {}, 1, {}, {1}), {0}, 100, -1.0, {}, {0}, {0}},
+        {"no variables, a row flagged: cold", unit_qp(0, {}, 1, {}, {1}), {1}, 100, -1.0, {}, {0}, {0}},
         {"NaN right side never enters", unit_qp(1, {0}, 2, {1, 1}, {kNaN, 1}), {0, 0}, 100, 2.0, {1}, {0, 1}, {0, 1}},
     };
     for (const Case &c : cases) {
