@@ -35,6 +35,23 @@ static void add_vec(const tqxArray_real_T *a, const tqxArray_real_T *b, real_T s
     }
 }
 
+/* y = (((P[0] + P[1]) + ...) + P[count-1]) (+ last, unless null), rows(P[0]) entries:
+ * the sums of the model updates, in the order their parentheses show. */
+static void sum_products(tqxArray_real_T *y, tqxArray_real_T *const *P, int32_t count,
+                         const tqxArray_real_T *last)
+{
+    int32_t n = P[0]->size[0];
+    int32_t i, k;
+    tqx_resize(y, n, 1);
+    for (i = 0; i < n; i++) {
+        real_T s = P[0]->data[i];
+        for (k = 1; k < count; k++) {
+            s = s + P[k]->data[i];
+        }
+        y->data[i] = last != NULL ? s + last->data[i] : s;
+    }
+}
+
 /* Row t (0-based) of the R-row matrix out gets x(1..n), plus off(1..n) unless off is
  * null. */
 static void record_row(tqxArray_real_T *out, int32_t t, const tqxArray_real_T *x,
@@ -72,34 +89,7 @@ static void report_progress(real_T frac)
 #define SIM_STATES 15
 #define SIM_WORK 33
 
-extern "C" void closedsim(
-    boolean_T isexplicit, const tqxArray_real_T *xp0, real_T nxp, const tqxArray_real_T *lastx,
-    const tqxArray_real_T *lastu, real_T nx, real_T nxQP, real_T nv, real_T ndp, real_T nym,
-    real_T nu, real_T ny, const tqxArray_real_T *ypoff, const tqxArray_real_T *yoff,
-    const tqxArray_real_T *xpoff, const tqxArray_real_T *xoff, const tqxArray_real_T *dxpoff,
-    const tqxArray_real_T *uoff, const tqxArray_real_T *voff, const tqxArray_real_T *vpoff,
-    const tqxArray_real_T *upoff, const tqxArray_real_T *myindex,
-    const tqxArray_real_T *ref_signal, const tqxArray_real_T *md_signal,
-    const tqxArray_real_T *ud_signal, const tqxArray_real_T *mn_signal,
-    const tqxArray_real_T *un_signal, const tqxArray_real_T *mv_signal, boolean_T openloop,
-    const tqxArray_real_T *Kx, const tqxArray_real_T *Kr, const tqxArray_real_T *Ku1,
-    const tqxArray_real_T *Kv, const tqxArray_real_T *Kut, const tqxArray_real_T *utarget,
-    real_T degrees, boolean_T isQP, boolean_T isPreviewREF, boolean_T isPreviewMD,
-    real_T maxiter, const tqxArray_real_T *Hinv, const tqxArray_real_T *Linv,
-    const tqxArray_real_T *Mlim, const tqxArray_real_T *Mx, const tqxArray_real_T *Mu1,
-    const tqxArray_real_T *Mv, const tqxArray_real_T *Ac, real_T p, const tqxArray_real_T *A,
-    const tqxArray_real_T *Bu, const tqxArray_real_T *Bv, const tqxArray_real_T *Cm,
-    const tqxArray_real_T *Dvm, const tqxArray_real_T *L, const tqxArray_real_T *M,
-    const tqxArray_real_T *Ap, const tqxArray_real_T *Bup, const tqxArray_real_T *Bvp,
-    const tqxArray_real_T *Bdp, const tqxArray_real_T *Cp, const tqxArray_real_T *Dvp,
-    const tqxArray_real_T *Ddp, real_T Tf, boolean_T simBar, const tqxArray_real_T *F,
-    const tqxArray_real_T *G, const tqxArray_real_T *H, const tqxArray_real_T *K,
-    const tqxArray_real_T *i1, const tqxArray_real_T *i2, real_T nr, real_T np,
-    const tqxArray_real_T *xunfindex, const tqxArray_real_T *refunfindex,
-    const tqxArray_real_T *uunfindex, const tqxArray_real_T *mdunfindex,
-    const tqxArray_real_T *thmin, const tqxArray_real_T *thmax, tqxArray_real_T *mv_seq,
-    tqxArray_real_T *y_seq, tqxArray_real_T *xp_seq, tqxArray_real_T *x_seq,
-    tqxArray_real_T *status_seq, tqxArray_real_T *region_seq)
+extern "C" void closedsim(CLOSEDSIM_PARAMS)
 {
     /* Work vectors, in order of creation (freed in reverse). */
     tqxArray_real_T *v = NULL, *d = NULL, *mn = NULL, *un = NULL, *uapp = NULL, *ym = NULL,
@@ -114,6 +104,7 @@ extern "C" void closedsim(
                                         &zopt, &f,  &uabs, &du,   &up,     &ud,     &zero_u,
                                         &zero_x, &P1, &P2, &P3,  &P4};
     tqxArray_boolean_T *active_flags = NULL;
+    tqxArray_real_T *P[4]; /* P1 .. P4, the products of one sum */
     int32_t R = (int32_t)Tf;
     int32_t nuk = (int32_t)nu;
     int32_t nyk = (int32_t)ny;
@@ -168,6 +159,10 @@ extern "C" void closedsim(
     }
     zeros(zero_u, nuk);
     zeros(zero_x, (int32_t)nxQP);
+    P[0] = P1;
+    P[1] = P2;
+    P[2] = P3;
+    P[3] = P4;
 
     N = (int32_t)((Tf - 1.0) + 1.0);
     if (N > R) {
@@ -198,10 +193,7 @@ extern "C" void closedsim(
         mtimes(Cp, xp, P1);
         mtimes(Dvp, vp1, P2);
         mtimes(Ddp, d, P3);
-        tqx_resize(yp, Cp->size[0], 1);
-        for (i = 0; i < yp->size[0]; i++) {
-            yp->data[i] = (P1->data[i] + P2->data[i]) + P3->data[i];
-        }
+        sum_products(yp, P, 3, NULL);
         record_row(y_seq, t, yp, ypoff);
 
         if (openloop) {
@@ -302,10 +294,7 @@ extern "C" void closedsim(
         mtimes(Bu, ud, P2);
         mtimes(Bv, v1, P3);
         mtimes(L, e, P4);
-        tqx_resize(x, A->size[0], 1);
-        for (i = 0; i < x->size[0]; i++) {
-            x->data[i] = ((P1->data[i] + P2->data[i]) + P3->data[i]) + P4->data[i];
-        }
+        sum_products(x, P, 4, NULL);
 
         /* Plant model, driven by the noisy move less upoff. */
         for (i = 0; i < up->size[0]; i++) {
@@ -315,11 +304,7 @@ extern "C" void closedsim(
         mtimes(Bup, up, P2);
         mtimes(Bvp, vp1, P3);
         mtimes(Bdp, d, P4);
-        tqx_resize(xp, Ap->size[0], 1);
-        for (i = 0; i < xp->size[0]; i++) {
-            xp->data[i] = (((P1->data[i] + P2->data[i]) + P3->data[i]) + P4->data[i]) +
-                          dxpoff->data[i];
-        }
+        sum_products(xp, P, 4, dxpoff);
 
         if (simBar) {
             real_T frac = (tt + 1.0) / Tf;

@@ -62,6 +62,30 @@ static void check_entries(const char *name, const tqxArray_real_T *X, real_T n, 
     check_extent(name, "entries", X->size[0], n, why);
 }
 
+/* One input's expected extents: rows (entries of a column), and columns unless cols is
+ * SIM_COLUMN. */
+#define SIM_COLUMN -1.0
+typedef struct sim_shape {
+    const char *name;
+    const tqxArray_real_T *X;
+    real_T rows;
+    const char *rwhy;
+    real_T cols;
+    const char *cwhy;
+} sim_shape;
+
+static void check_shapes(const sim_shape *s, int32_t count)
+{
+    int32_t k;
+    for (k = 0; k < count; k++) {
+        if (s[k].cols == SIM_COLUMN) {
+            check_entries(s[k].name, s[k].X, s[k].rows, s[k].rwhy);
+        } else {
+            check_matrix(s[k].name, s[k].X, s[k].rows, s[k].rwhy, s[k].cols, s[k].cwhy);
+        }
+    }
+}
+
 /* A signal: rows fixed by why, and at least one column when it has rows. */
 static void check_signal(const char *name, const tqxArray_real_T *S, real_T rows, const char *why)
 {
@@ -137,38 +161,7 @@ static void check_order(const char *name, real_T a, const char *rel, const char 
     }
 }
 
-extern "C" void closedsim_check(boolean_T isexplicit, const tqxArray_real_T *xp0, real_T nxp,
-               const tqxArray_real_T *lastx, const tqxArray_real_T *lastu, real_T nx,
-               real_T nxQP, real_T nv, real_T ndp, real_T nym, real_T nu, real_T ny,
-               const tqxArray_real_T *ypoff, const tqxArray_real_T *yoff,
-               const tqxArray_real_T *xpoff, const tqxArray_real_T *xoff,
-               const tqxArray_real_T *dxpoff, const tqxArray_real_T *uoff,
-               const tqxArray_real_T *voff, const tqxArray_real_T *vpoff,
-               const tqxArray_real_T *upoff, const tqxArray_real_T *myindex,
-               const tqxArray_real_T *ref_signal, const tqxArray_real_T *md_signal,
-               const tqxArray_real_T *ud_signal, const tqxArray_real_T *mn_signal,
-               const tqxArray_real_T *un_signal, const tqxArray_real_T *mv_signal,
-               boolean_T openloop, const tqxArray_real_T *Kx, const tqxArray_real_T *Kr,
-               const tqxArray_real_T *Ku1, const tqxArray_real_T *Kv, const tqxArray_real_T *Kut,
-               const tqxArray_real_T *utarget, real_T degrees, boolean_T isQP,
-               boolean_T isPreviewREF, boolean_T isPreviewMD, real_T maxiter,
-               const tqxArray_real_T *Hinv, const tqxArray_real_T *Linv,
-               const tqxArray_real_T *Mlim, const tqxArray_real_T *Mx, const tqxArray_real_T *Mu1,
-               const tqxArray_real_T *Mv, const tqxArray_real_T *Ac, real_T p,
-               const tqxArray_real_T *A, const tqxArray_real_T *Bu, const tqxArray_real_T *Bv,
-               const tqxArray_real_T *Cm, const tqxArray_real_T *Dvm, const tqxArray_real_T *L,
-               const tqxArray_real_T *M, const tqxArray_real_T *Ap, const tqxArray_real_T *Bup,
-               const tqxArray_real_T *Bvp, const tqxArray_real_T *Bdp, const tqxArray_real_T *Cp,
-               const tqxArray_real_T *Dvp, const tqxArray_real_T *Ddp, real_T Tf,
-               boolean_T simBar, const tqxArray_real_T *F, const tqxArray_real_T *G,
-               const tqxArray_real_T *H, const tqxArray_real_T *K, const tqxArray_real_T *i1,
-               const tqxArray_real_T *i2, real_T nr, real_T np,
-               const tqxArray_real_T *xunfindex, const tqxArray_real_T *refunfindex,
-               const tqxArray_real_T *uunfindex, const tqxArray_real_T *mdunfindex,
-               const tqxArray_real_T *thmin, const tqxArray_real_T *thmax,
-                     const tqxArray_real_T *mv_seq, const tqxArray_real_T *y_seq,
-                     const tqxArray_real_T *xp_seq, const tqxArray_real_T *x_seq,
-                     const tqxArray_real_T *status_seq, const tqxArray_real_T *region_seq)
+extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
 {
     real_T R, widest, nv1, nyp, nvp, need, nunr, packed;
     int32_t j;
@@ -216,46 +209,54 @@ extern "C" void closedsim_check(boolean_T isexplicit, const tqxArray_real_T *xp0
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimHorizon", 0);
     }
 
-    /* Plant model and its offsets. */
-    check_entries("xp0", xp0, nxp, "nxp");
-    check_entries("xpoff", xpoff, nxp, "nxp");
-    check_entries("dxpoff", dxpoff, nxp, "nxp");
-    check_matrix("Ap", Ap, nxp, "nxp", nxp, "nxp");
-    check_matrix("Bup", Bup, nxp, "nxp", nu, "nu");
-    check_matrix("Bvp", Bvp, nxp, "nxp", nv, "nv");
-    check_matrix("Bdp", Bdp, nxp, "nxp", ndp, "ndp");
-    check_matrix("Cp", Cp, ny, "ny", nxp, "nxp");
-    check_matrix("Dvp", Dvp, ny, "ny", nv, "nv");
-    check_matrix("Ddp", Ddp, ny, "ny", ndp, "ndp");
-    check_entries("ypoff", ypoff, ny, "ny");
-    check_entries("yoff", yoff, ny, "ny");
-
-    /* Controller model, estimator and their offsets. */
-    check_entries("lastx", lastx, nx, "nx");
-    check_entries("xoff", xoff, nx, "nx");
-    check_matrix("A", A, nx, "nx", nx, "nx");
-    check_matrix("Bu", Bu, nx, "nx", nu, "nu");
-    check_matrix("Bv", Bv, nx, "nx", nv, "nv");
-    check_matrix("Cm", Cm, nym, "nym", nx, "nx");
-    check_matrix("Dvm", Dvm, nym, "nym", nv, "nv");
-    check_matrix("L", L, nx, "nx", nym, "nym");
-    check_matrix("M", M, nx, "nx", nym, "nym");
-    check_entries("lastu", lastu, nu, "nu");
-    check_entries("uoff", uoff, nu, "nu");
-    check_entries("upoff", upoff, nu, "nu");
-    check_entries("voff", voff, nv1, "nv - 1");
-    check_entries("vpoff", vpoff, nv1, "nv - 1");
-    check_entries("myindex", myindex, nym, "nym");
-    check_index("myindex", myindex, ny, "ny");
-    check_order("nxQP", nxQP, "at most", "nx", nx, nxQP <= nx);
-
-    /* Signals, one column per step. */
-    check_signal("ref_signal", ref_signal, ny, "ny");
-    check_signal("md_signal", md_signal, nv1, "nv - 1");
-    check_signal("ud_signal", ud_signal, ndp, "ndp");
-    check_signal("mn_signal", mn_signal, nym, "nym");
-    check_signal("un_signal", un_signal, nu, "nu");
-    check_signal("mv_signal", mv_signal, nu, "nu");
+    /* The models, the offsets and the signals: each input's extents in terms of the
+     * counts (cols SIM_COLUMN: a column of that many entries). */
+    {
+        const sim_shape shapes[] = {
+            {"xp0", xp0, nxp, "nxp", SIM_COLUMN, NULL},
+            {"xpoff", xpoff, nxp, "nxp", SIM_COLUMN, NULL},
+            {"dxpoff", dxpoff, nxp, "nxp", SIM_COLUMN, NULL},
+            {"Ap", Ap, nxp, "nxp", nxp, "nxp"},
+            {"Bup", Bup, nxp, "nxp", nu, "nu"},
+            {"Bvp", Bvp, nxp, "nxp", nv, "nv"},
+            {"Bdp", Bdp, nxp, "nxp", ndp, "ndp"},
+            {"Cp", Cp, ny, "ny", nxp, "nxp"},
+            {"Dvp", Dvp, ny, "ny", nv, "nv"},
+            {"Ddp", Ddp, ny, "ny", ndp, "ndp"},
+            {"ypoff", ypoff, ny, "ny", SIM_COLUMN, NULL},
+            {"yoff", yoff, ny, "ny", SIM_COLUMN, NULL},
+            {"lastx", lastx, nx, "nx", SIM_COLUMN, NULL},
+            {"xoff", xoff, nx, "nx", SIM_COLUMN, NULL},
+            {"A", A, nx, "nx", nx, "nx"},
+            {"Bu", Bu, nx, "nx", nu, "nu"},
+            {"Bv", Bv, nx, "nx", nv, "nv"},
+            {"Cm", Cm, nym, "nym", nx, "nx"},
+            {"Dvm", Dvm, nym, "nym", nv, "nv"},
+            {"L", L, nx, "nx", nym, "nym"},
+            {"M", M, nx, "nx", nym, "nym"},
+            {"lastu", lastu, nu, "nu", SIM_COLUMN, NULL},
+            {"uoff", uoff, nu, "nu", SIM_COLUMN, NULL},
+            {"upoff", upoff, nu, "nu", SIM_COLUMN, NULL},
+            {"voff", voff, nv1, "nv - 1", SIM_COLUMN, NULL},
+            {"vpoff", vpoff, nv1, "nv - 1", SIM_COLUMN, NULL},
+            {"myindex", myindex, nym, "nym", SIM_COLUMN, NULL},
+        };
+        /* Signals: one column per step, rows fixed. */
+        const sim_shape signals[] = {
+            {"ref_signal", ref_signal, ny, "ny", 0.0, NULL},
+            {"md_signal", md_signal, nv1, "nv - 1", 0.0, NULL},
+            {"ud_signal", ud_signal, ndp, "ndp", 0.0, NULL},
+            {"mn_signal", mn_signal, nym, "nym", 0.0, NULL},
+            {"un_signal", un_signal, nu, "nu", 0.0, NULL},
+            {"mv_signal", mv_signal, nu, "nu", 0.0, NULL},
+        };
+        check_shapes(shapes, (int32_t)(sizeof shapes / sizeof shapes[0]));
+        check_index("myindex", myindex, ny, "ny");
+        check_order("nxQP", nxQP, "at most", "nx", nx, nxQP <= nx);
+        for (j = 0; j < (int32_t)(sizeof signals / sizeof signals[0]); j++) {
+            check_signal(signals[j].name, signals[j].X, signals[j].rows, signals[j].rwhy);
+        }
+    }
 
     if (openloop) {
         return;

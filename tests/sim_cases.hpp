@@ -293,5 +293,8 @@ inline void set_saturated_law(Inputs &in, const std::vector<double> &k, double u
 // Calls closedsim through the host with all six outputs (fails the test on an error
 // or a leak; tests only, sim_cases.cpp).
 std::vector<Value> run(const Inputs &in, int n_out = 6);
+// Fails every allocation of a closedsim call in turn (th::expect_clean_unwinding), with
+// the progress bar drawn out of sight.
+void expect_clean_unwinding(const Inputs &in);
 
 } // namespace sim

@@ -265,10 +265,7 @@ TEST(SimEntry, UnwindsAtEveryAllocationFailure)
     Inputs in = sim::integrator(3);
     sim::set_saturated_law(in, {0.6, 1.2}, 0.5, 100);
     in["simBar"] = tessel::make_bool(true);
-    std::ostringstream out, err;
-    tessel::Host::instance().set_streams(&out, &err);
-    th::expect_clean_unwinding("closedsim", 6, in.args);
-    tessel::Host::instance().set_streams(nullptr, nullptr);
+    sim::expect_clean_unwinding(in);
 }
 
 } // namespace

@@ -257,10 +257,7 @@ TEST(SimQp, UnwindsAtEveryAllocationFailure)
 {
     Inputs in = constrained_loop(3);
     in["simBar"] = tessel::make_bool(true);
-    std::ostringstream out, err;
-    tessel::Host::instance().set_streams(&out, &err);
-    th::expect_clean_unwinding("closedsim", 6, in.args);
-    tessel::Host::instance().set_streams(nullptr, nullptr);
+    sim::expect_clean_unwinding(in);
 }
 
 } // namespace
