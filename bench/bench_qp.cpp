@@ -19,12 +19,11 @@ tqrt_context run_time_context = {true, false, 0, nullptr, "bench_qp", nullptr, f
 
 namespace {
 
-using qpfx::View;
-
 // One step of the trajectory: its QP data wrapped once, and the flags of the previous
 // step's warm solve.
 struct Step {
-    std::unique_ptr<View> Linv, Hinv, f, Ac, b;
+    qpfx::Qp q;
+    std::unique_ptr<qpfx::QpRecords> in;
     std::vector<int16_t> warm;
 };
 
@@ -42,16 +41,12 @@ Trajectory trajectory(qpfx::Mpc p, std::vector<double> x, int T)
     for (int t = 0; t < T; ++t) {
         qpfx::mpc_at(p, x);
         qpfx::Solve s = qpfx::run_qpkwik(p.qp, flags, 32767);
-        Step st;
-        const qpfx::Qp &q = p.qp;
-        st.Linv = std::make_unique<View>(q.n, q.n, q.Linv);
-        st.Hinv = std::make_unique<View>(q.n, q.n, q.Hinv);
-        st.f = std::make_unique<View>(q.f);
-        st.Ac = std::make_unique<View>(q.m, q.n, q.Ac);
-        st.b = std::make_unique<View>(q.b);
+        tr.steps.emplace_back();
+        Step &st = tr.steps.back();
+        st.q = p.qp;
+        st.in = std::make_unique<qpfx::QpRecords>(st.q);
         st.warm = flags;
-        tr.steps.push_back(std::move(st));
-        std::vector<double> move = s.status > 0 ? s.x : std::vector<double>(static_cast<size_t>(q.n), 0.0);
+        std::vector<double> move = s.status > 0 ? s.x : std::vector<double>(static_cast<size_t>(p.qp.n), 0.0);
         flags = s.flags;
         x = qpfx::mpc_step(p, x, move);
     }
@@ -71,7 +66,7 @@ tessel::CallStats solve(const Step &st, int n, int m, bool warm, double *status,
         tqx_resize(fl, m, 1);
         for (int i = 0; i < m; ++i) fl->data[i] = warm ? st.warm[static_cast<size_t>(i)] : 0;
         if (run_solver) {
-            qpkwik(&st.Linv->rec, &st.Hinv->rec, &st.f->rec, &st.Ac->rec, &st.b->rec, fl, 32767,
+            qpkwik(&st.in->Linv, &st.in->Hinv, &st.in->f, &st.in->Ac, &st.in->b, fl, 32767,
                    static_cast<int16_t>(m), static_cast<int16_t>(n), 1e-6, x, lambda, status);
         }
         TQX_FREE(&lambda);
@@ -126,7 +121,7 @@ void BM_KWIKfactor(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     std::mt19937 g(static_cast<unsigned>(n));
     qpfx::Qp q = qpfx::random_qp(g, n, n, false);
-    View Ac(q.m, q.n, q.Ac), Linv(n, n, q.Linv);
+    qpfx::QpRecords in(q);
     std::vector<int16_t> list(static_cast<size_t>(n), 0);
     const int16_t k = static_cast<int16_t>(n / 2);
     for (int i = 0; i < k; ++i) list[static_cast<size_t>(i)] = static_cast<int16_t>(2 * i + 1);
@@ -143,7 +138,7 @@ void BM_KWIKfactor(benchmark::State &state)
             tqx_resize(r_inv, n, n);
             tqx_resize(gain, n, n);
             tqx_resize(nrh, n, n);
-            benchmark::DoNotOptimize(KWIKfactor(&Ac, &L, k, &Linv, r_inv, gain, nrh, static_cast<int16_t>(n)));
+            benchmark::DoNotOptimize(KWIKfactor(&in.Ac, &L, k, &in.Linv, r_inv, gain, nrh, static_cast<int16_t>(n)));
             TQX_FREE(&nrh);
             TQX_FREE(&gain);
             TQX_FREE(&r_inv);

@@ -1,6 +1,7 @@
 /* The plug-in frame shared by every deliverable: the entry dispatcher with its count
- * checks, the input readers and the hand-over of results. A deliverable's
- * plugins/NAME/ source holds its _api and one TQX_DEFINE_ENTRY line. */
+ * checks, the input readers, the hand-over of results, the entry table that generates
+ * each deliverable's _api (TQX_DEFINE_ENTRY, below) and host functions called by name.
+ * A deliverable's plugins/NAME/ source holds its two lists and one TQX_DEFINE_ENTRY. */
 #ifndef TQX_FRAME_H
 #define TQX_FRAME_H
 
@@ -10,7 +11,7 @@
 extern "C" {
 #endif
 
-/* The most inputs any entry takes. */
+/* The most inputs and outputs an entry may have (closedsim: 78 and 6). */
 #define TQX_MAX_INPUTS 78
 #define TQX_MAX_OUTPUTS 8
 
@@ -52,9 +53,23 @@ void api_protect(const tsxArray **inputs, int32_t k);
 void api_emit_array(tqxArray_real_T *X, tsxArray **slot);
 void api_emit_double(real_T v, tsxArray **slot);
 void api_emit_logical(boolean_T v, tsxArray **slot);
-/* A new host 1-by-len char row holding text (no terminator); len < 0 takes the text up
- * to its terminator. The caller owns the reference. */
+
+/* Host values and host functions called by name (tqx_call.cpp). A call consumes its
+ * inputs (pass tqrtAlias(v) for a value still needed); every value returned here is the
+ * caller's, released with tqrtDestroyArray before a normal return; an error raised in
+ * between leaves them to the host, which disposes of the call's arrays. */
+/* A new 1-by-len char row holding text (no terminator); len < 0: up to the terminator. */
 tsxArray *tqx_char_row(const char *text, int32_t len);
+/* A new double array of the given extents holding values in column order. */
+tsxArray *tqx_double_array(int32_t ndims, const int32_t *ext, const real_T *values);
+/* A new 1-by-1 double. */
+tsxArray *tqx_double_scalar(real_T v);
+/* Calls the host function fn with the n_in inputs in[] from site; n_out is 0 or 1:
+ * returns the function's output, or NULL for n_out 0. */
+tsxArray *tqx_call(const char *fn, int32_t n_out, int32_t n_in, tsxArray **in, const call_site *site);
+/* "message"(id) into *message, then "getString" of it: returns the catalogue text of id. */
+tsxArray *tqx_catalogue_text(const char *id, tsxArray **message, const call_site *at_message,
+                             const call_site *at_getstring);
 /* A record an _api made, for its release. */
 typedef struct tqx_record {
     tqxArray_real_T **pp;
@@ -112,9 +127,19 @@ void api_release(const tqx_record *recs, int32_t count);
  * under its name; calls CHECK(args), then NAME(args) (args: the inputs in order, then
  * the outputs not returned, DOUBLE and LOGICAL ones by address); hands every output to
  * its result slot in output order; frees the records in reverse order of creation; closes
- * the frame. CHECK is a routine with NAME's parameters that validates before anything
- * runs (raising an error through the host), or TQX_NO_CHECK. The counts are checked
- * against TQX_MAX_INPUTS and TQX_MAX_OUTPUTS when the entry is compiled. */
+ * the frame. The counts are checked against TQX_MAX_INPUTS and TQX_MAX_OUTPUTS when the
+ * entry is compiled.
+ *
+ * CHECK is TQX_NO_CHECK, or a routine with NAME's parameters that validates what the
+ * readers cannot (sizes that must agree between inputs) and raises an error through the
+ * host; it runs after the reads, just before NAME:
+ *
+ *     static void closedsim_check(<closedsim's parameters>) { check_size(...); ... }
+ *     TQX_DEFINE_ENTRY(closedsim, CLOSEDSIM_INPUTS, CLOSEDSIM_OUTPUTS, closedsim_check)
+ *
+ * The library of the algorithm goes into plugins/NAME/plugin.cmake, for example
+ *     tessel_plugin(NAME SOURCES ${CMAKE_CURRENT_LIST_DIR}/NAME_entry.cpp LIBS tessel_rhc
+ *                   ALIASES ${ALIASES_SIM}) */
 #define TQX_NO_CHECK(...)
 
 /* One pass over a list: per kind. */

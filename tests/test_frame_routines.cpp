@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "check_size.h"
 #include "frame.h"
@@ -145,6 +146,39 @@ TEST(FrameRoutines, SizeCheckNamesBothInputs)
         EXPECT_NE(text.find('2'), std::string::npos) << text;
         EXPECT_NE(text.find('3'), std::string::npos) << text;
     }
+}
+
+TEST(FrameRoutines, HostFunctionsByNameLeaveNothingHeld)
+{
+    static const call_site site = {190, 13, "closedsim", "rhcutils\\closedsim"};
+    tessel::Host &h = tessel::Host::instance();
+    std::ostringstream out, err;
+    h.set_streams(&out, &err);
+    std::string text;
+    th::in_call([&] {
+        // A double scalar, zero outputs: the progress report.
+        tsxArray *in[2] = {tqx_double_scalar(0.25), nullptr};
+        EXPECT_EQ(tqx_call("waitbar", 0, 1, in, &site), nullptr);
+        // The catalogue text through "message" and "getString"; the caller releases both.
+        tsxArray *msg = nullptr;
+        tsxArray *txt = tqx_catalogue_text("TQRT:runTime:OutOfMemory", &msg, &site, &site);
+        text = tessel::Value::share(txt).text();
+        // A value still needed after a call is passed as an alias.
+        in[0] = tqx_char_row("%s\\n", -1);
+        in[1] = tqrtAlias(txt);
+        (void)tqx_call("fprintf", 0, 2, in, &site);
+        const int32_t ext[2] = {1, 3};
+        const double v[3] = {1, -0.0, 2};
+        tsxArray *a = tqx_double_array(2, ext, v);
+        EXPECT_EQ(tessel::Value::share(a).to_vector(), (std::vector<double>{1, -0.0, 2}));
+        tqrtDestroyArray(&a);
+        tqrtDestroyArray(&txt);
+        tqrtDestroyArray(&msg);
+    });
+    h.set_streams(nullptr, nullptr);
+    EXPECT_EQ(text, tessel::message_text("TQRT:runTime:OutOfMemory"));
+    EXPECT_EQ(out.str(), text + "\n");
+    EXPECT_NE(err.str().find("25%"), std::string::npos) << err.str();
 }
 
 } // namespace

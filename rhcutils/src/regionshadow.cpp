@@ -150,50 +150,21 @@ static void check_coordinates(const tqxArray_real_T *I, int32_t n)
     }
 }
 
-/* Releases the host value in a holder (the destructor of a registered holder). */
-static void release_holder(void *address)
-{
-    tsxArray **h = (tsxArray **)address;
-    if (*h != NULL) {
-        tqrtDestroyArray(h);
-        *h = NULL;
-    }
-}
-
-/* Prints the catalogue text of the growth warning: "message", "getString", "fprintf". */
+/* Prints the catalogue text of the growth warning: "message", "getString", "fprintf".
+ * *msg receives the message object, which the caller releases. */
 static void issue_warning(tsxArray **msg)
 {
     static const call_site site_message = {38, 15, "regionshadow", "rhcutils\\src\\regionshadow"};
     static const call_site site_getstring = {39, 24, "regionshadow", "rhcutils\\src\\regionshadow"};
     static const call_site site_fprintf = {39, 9, "regionshadow", "rhcutils\\src\\regionshadow"};
-    static const char id[] = "RHC:computation:ERHCRegionShadowWarning";
     /* Percent, s, backslash, n: the host's fprintf turns the escape into a line end. */
     static const char fmt[4] = {'%', 's', '\\', 'n'};
-    tsxArray *idrow = NULL, *fmtrow = NULL, *txt = NULL;
-    tsxArray *out[1] = {NULL};
     tsxArray *in[2];
-
-    /* Each holder is released by an unwinding error until a call consumes it. */
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&idrow, &release_holder);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&fmtrow, &release_holder);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&txt, &release_holder);
-    tqrtAssign(&idrow, tqx_char_row(id, (int32_t)(sizeof(id) - 1)));
-    in[0] = idrow;
-    idrow = NULL; /* consumed by the call */
-    tqrtAssign(msg, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "message", true, &site_message));
-
-    tqrtAssign(&fmtrow, tqx_char_row(fmt, 4));
-    in[0] = tqrtAlias(*msg);
-    out[0] = NULL;
-    tqrtAssign(&txt, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "getString", true,
-                                       &site_getstring));
-    in[0] = fmtrow;
-    in[1] = txt;
-    fmtrow = NULL;
-    txt = NULL;
-    (void)tqrtCallTesselKv1(root_tls, 0, NULL, 2, in, "fprintf", true, &site_fprintf);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+    tsxArray *txt = tqx_catalogue_text("RHC:computation:ERHCRegionShadowWarning", msg, &site_message,
+                                       &site_getstring);
+    in[0] = tqx_char_row(fmt, 4);
+    in[1] = txt; /* consumed by the call */
+    (void)tqx_call("fprintf", 0, 2, in, &site_fprintf);
 }
 
 extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_real_T *I,
@@ -210,7 +181,6 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     check_coordinates(I, n);
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&msg, &release_holder);
     nx = (real_T)n;
     if (regionvoid(A, b, SHADOW_VOID_ZEROTOL, SHADOW_VOID_MAXITER)) {
         real_T nan = txGetNaN();
@@ -247,6 +217,6 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     }
     TQX_FREE(&b1);
     TQX_FREE(&A1);
-    release_holder(&msg);
+    tqrtDestroyArray(&msg);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
