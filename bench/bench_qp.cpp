@@ -53,27 +53,11 @@ Trajectory trajectory(qpfx::Mpc p, std::vector<double> x, int T)
     return tr;
 }
 
-// One qpkwik solve inside a host call, with its flags, x and lambda records.
-tessel::CallStats solve(const Step &st, int n, int m, bool warm, double *status, bool run_solver = true)
+// One qpkwik solve inside a host call, cold or from the step's warm flags.
+qpfx::Solve solve(Step &st, bool warm, bool run = true)
 {
-    return tessel::Host::instance().run_in_call(&root_tls, [&] {
-        tqxArray_int16_T *fl = nullptr;
-        tqxArray_real_T *x = nullptr, *lambda = nullptr;
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        TQX_INIT(&fl, 1);
-        TQX_INIT(&x, 1);
-        TQX_INIT(&lambda, 1);
-        tqx_resize(fl, m, 1);
-        for (int i = 0; i < m; ++i) fl->data[i] = warm ? st.warm[static_cast<size_t>(i)] : 0;
-        if (run_solver) {
-            qpkwik(&st.in->Linv, &st.in->Hinv, &st.in->f, &st.in->Ac, &st.in->b, fl, 32767,
-                   static_cast<int16_t>(m), static_cast<int16_t>(n), 1e-6, x, lambda, status);
-        }
-        TQX_FREE(&lambda);
-        TQX_FREE(&x);
-        TQX_FREE(&fl);
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    });
+    const std::vector<int16_t> flags = warm ? st.warm : std::vector<int16_t>(st.warm.size(), 0);
+    return qpfx::run_qpkwik(*st.in, flags, 32767, static_cast<int16_t>(st.q.m), static_cast<int16_t>(st.q.n), run);
 }
 
 Trajectory &problem(int which)
@@ -97,14 +81,13 @@ void BM_qpkwik(benchmark::State &state)
     const bool warm = state.range(1) != 0;
     Trajectory &tr = problem(which);
     state.SetLabel(std::string(kNames[which]) + (warm ? ", warm" : ", cold"));
-    double status = 0;
-    const int64_t frame_blocks = solve(tr.steps[0], tr.n, tr.m, warm, &status, false).blocks_allocated;
+    const int64_t caller_blocks = solve(tr.steps[0], warm, false).stats.blocks_allocated;
     size_t t = 0;
     double blocks = 0, iters = 0, solves = 0;
     for (auto _ : state) {
-        tessel::CallStats cs = solve(tr.steps[t], tr.n, tr.m, warm, &status);
-        blocks += static_cast<double>(cs.blocks_allocated - frame_blocks);
-        iters += status - 1.0;
+        qpfx::Solve s = solve(tr.steps[t], warm);
+        blocks += static_cast<double>(s.stats.blocks_allocated - caller_blocks);
+        iters += s.status - 1.0;
         solves += 1;
         t = (t + 1) % tr.steps.size();
     }

@@ -118,13 +118,13 @@ struct Solve {
     tessel::CallStats stats;
 };
 
-// qpkwik on q inside a host call, flags as the warm start; m16 and n16 default to the
-// problem's counts.
-inline Solve run_qpkwik(Qp q, const std::vector<int16_t> &flags, int16_t maxiter = 100, int m16 = -1,
-                        int n16 = -1)
+// qpkwik on the problem `in` wraps inside a host call, flags as the warm start, with
+// m16 and n16 as its counts. With run false only the caller's records are made (the
+// allocator blocks they cost, for a benchmark to subtract).
+inline Solve run_qpkwik(QpRecords &in, const std::vector<int16_t> &flags, int16_t maxiter, int16_t m16,
+                        int16_t n16, bool run = true)
 {
     Solve s;
-    QpRecords in(q);
     s.stats = tessel::Host::instance().run_in_call(&root_tls, [&] {
         tqxArray_int16_T *fl = nullptr;
         tqxArray_real_T *x = nullptr, *lambda = nullptr;
@@ -134,8 +134,9 @@ inline Solve run_qpkwik(Qp q, const std::vector<int16_t> &flags, int16_t maxiter
         TQX_INIT(&lambda, 1);
         tqx_resize(fl, static_cast<int32_t>(flags.size()), 1);
         std::copy(flags.begin(), flags.end(), fl->data);
-        qpkwik(&in.Linv, &in.Hinv, &in.f, &in.Ac, &in.b, fl, maxiter, static_cast<int16_t>(m16 < 0 ? q.m : m16),
-               static_cast<int16_t>(n16 < 0 ? q.n : n16), 1e-6, x, lambda, &s.status);
+        if (run) {
+            qpkwik(&in.Linv, &in.Hinv, &in.f, &in.Ac, &in.b, fl, maxiter, m16, n16, 1e-6, x, lambda, &s.status);
+        }
         s.x.assign(x->data, x->data + x->size[0]);
         s.lambda.assign(lambda->data, lambda->data + lambda->size[0]);
         s.flags.assign(fl->data, fl->data + fl->size[0]);
@@ -145,6 +146,15 @@ inline Solve run_qpkwik(Qp q, const std::vector<int16_t> &flags, int16_t maxiter
         tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
     return s;
+}
+
+// The same for a problem given by value; m16 and n16 default to its counts.
+inline Solve run_qpkwik(Qp q, const std::vector<int16_t> &flags, int16_t maxiter = 100, int m16 = -1,
+                        int n16 = -1)
+{
+    QpRecords in(q);
+    return run_qpkwik(in, flags, maxiter, static_cast<int16_t>(m16 < 0 ? q.m : m16),
+                      static_cast<int16_t>(n16 < 0 ? q.n : n16));
 }
 
 // A condensed predictive-control problem: plant x+ = A x + B u, y = C x, horizon N,
