@@ -294,3 +294,33 @@ TEST(QpKwik, WarmStartsAlongATrajectory)
 }
 
 } // namespace
+
+namespace {
+
+// A NaN or an infinity in any input ends the solve with some status and nothing read
+// or written out of place (the sanitizer build watches), cold and warm.
+TEST(QpKwik, NonFiniteDataEndsTheSolve)
+{
+    std::mt19937 g(3);
+    for (double bad : {th::kNaN, th::kInf, -th::kInf}) {
+        for (int which = 0; which < 5; ++which) {
+            for (int pos : {0, 5}) {
+                Qp q = qpfx::random_qp(g, 4, 6, false);
+                std::vector<double> *arrays[] = {&q.Linv, &q.Hinv, &q.f, &q.Ac, &q.b};
+                std::vector<double> &v = *arrays[which];
+                v[static_cast<size_t>(pos) % v.size()] = bad;
+                for (const std::vector<int16_t> &flags :
+                     {std::vector<int16_t>(6, 0), std::vector<int16_t>{1, 0, 1, 0, 0, 1}}) {
+                    Solve s = solve(q, flags, 200);
+                    EXPECT_TRUE(s.status >= 1.0 || s.status == 0.0 || s.status == -1.0 || s.status == -2.0)
+                        << s.status;
+                    EXPECT_EQ(s.x.size(), 4u);
+                    EXPECT_EQ(s.lambda.size(), 6u);
+                    EXPECT_EQ(s.flags.size(), 6u);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
