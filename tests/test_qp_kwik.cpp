@@ -324,3 +324,30 @@ TEST(QpKwik, NonFiniteDataEndsTheSolve)
 }
 
 } // namespace
+
+namespace {
+
+// Ties go to the first position; stopping at the iteration limit right after the tied
+// choice shows which row it took.
+TEST(QpKwik, TiesGoToTheFirstPosition)
+{
+    // Warm start, rows z1 >= -2 and z2 >= -2 against f = (1, 1): both multipliers are
+    // exactly -1; the first is dropped, then the limit strikes.
+    Solve w = solve(unit_qp(2, {1, 1}, 2, {1, 0, 0, 1}, {-2, -2}), {1, 1}, 1);
+    EXPECT_EQ(w.status, 0.0);
+    EXPECT_EQ(w.flags, (std::vector<int16_t>{0, 1}));
+    // Partial step: rows z1 >= 0 and z2 >= 0 active with multipliers (1, 2); the entering
+    // row z1 + 2 z2 + z3 >= 10 has r = (1, 2), so both ratios are exactly 1.
+    Qp q = unit_qp(3, {1, 2, 0}, 3, {1, 0, 1, 0, 1, 2, 0, 0, 1}, {0, 0, 10});
+    Solve p = solve(q, {1, 1, 0}, 1);
+    EXPECT_EQ(p.status, 0.0);
+    EXPECT_EQ(p.flags, (std::vector<int16_t>{0, 1, 0}));
+    EXPECT_EQ(p.lambda, (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(p.x, (std::vector<double>{0, 0, 1}));
+    // Run to the end, the same problem is solved: only row 3 active.
+    Solve full = solve(q, {1, 1, 0});
+    EXPECT_GE(full.status, 1.0);
+    EXPECT_EQ(full.flags, (std::vector<int16_t>{0, 0, 1}));
+}
+
+} // namespace
