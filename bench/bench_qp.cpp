@@ -19,12 +19,11 @@ tqrt_context run_time_context = {true, false, 0, nullptr, "bench_qp", nullptr, f
 
 namespace {
 
-using qpfx::View;
-
 // One step of the trajectory: its QP data wrapped once, and the flags of the previous
 // step's warm solve.
 struct Step {
-    std::unique_ptr<View> Linv, Hinv, f, Ac, b;
+    qpfx::Qp q;
+    std::unique_ptr<qpfx::QpRecords> in;
     std::vector<int16_t> warm;
 };
 
@@ -42,43 +41,23 @@ Trajectory trajectory(qpfx::Mpc p, std::vector<double> x, int T)
     for (int t = 0; t < T; ++t) {
         qpfx::mpc_at(p, x);
         qpfx::Solve s = qpfx::run_qpkwik(p.qp, flags, 32767);
-        Step st;
-        const qpfx::Qp &q = p.qp;
-        st.Linv = std::make_unique<View>(q.n, q.n, q.Linv);
-        st.Hinv = std::make_unique<View>(q.n, q.n, q.Hinv);
-        st.f = std::make_unique<View>(q.f);
-        st.Ac = std::make_unique<View>(q.m, q.n, q.Ac);
-        st.b = std::make_unique<View>(q.b);
+        tr.steps.emplace_back();
+        Step &st = tr.steps.back();
+        st.q = p.qp;
+        st.in = std::make_unique<qpfx::QpRecords>(st.q);
         st.warm = flags;
-        tr.steps.push_back(std::move(st));
-        std::vector<double> move = s.status > 0 ? s.x : std::vector<double>(static_cast<size_t>(q.n), 0.0);
+        std::vector<double> move = s.status > 0 ? s.x : std::vector<double>(static_cast<size_t>(p.qp.n), 0.0);
         flags = s.flags;
         x = qpfx::mpc_step(p, x, move);
     }
     return tr;
 }
 
-// One qpkwik solve inside a host call, with its flags, x and lambda records.
-tessel::CallStats solve(const Step &st, int n, int m, bool warm, double *status, bool run_solver = true)
+// One qpkwik solve inside a host call, cold or from the step's warm flags.
+qpfx::Solve solve(Step &st, bool warm, bool run = true)
 {
-    return tessel::Host::instance().run_in_call(&root_tls, [&] {
-        tqxArray_int16_T *fl = nullptr;
-        tqxArray_real_T *x = nullptr, *lambda = nullptr;
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        TQX_INIT(&fl, 1);
-        TQX_INIT(&x, 1);
-        TQX_INIT(&lambda, 1);
-        tqx_resize(fl, m, 1);
-        for (int i = 0; i < m; ++i) fl->data[i] = warm ? st.warm[static_cast<size_t>(i)] : 0;
-        if (run_solver) {
-            qpkwik(&st.Linv->rec, &st.Hinv->rec, &st.f->rec, &st.Ac->rec, &st.b->rec, fl, 32767,
-                   static_cast<int16_t>(m), static_cast<int16_t>(n), 1e-6, x, lambda, status);
-        }
-        TQX_FREE(&lambda);
-        TQX_FREE(&x);
-        TQX_FREE(&fl);
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    });
+    const std::vector<int16_t> flags = warm ? st.warm : std::vector<int16_t>(st.warm.size(), 0);
+    return qpfx::run_qpkwik(*st.in, flags, 32767, static_cast<int16_t>(st.q.m), static_cast<int16_t>(st.q.n), run);
 }
 
 Trajectory &problem(int which)
@@ -102,14 +81,13 @@ void BM_qpkwik(benchmark::State &state)
     const bool warm = state.range(1) != 0;
     Trajectory &tr = problem(which);
     state.SetLabel(std::string(kNames[which]) + (warm ? ", warm" : ", cold"));
-    double status = 0;
-    const int64_t frame_blocks = solve(tr.steps[0], tr.n, tr.m, warm, &status, false).blocks_allocated;
+    const int64_t caller_blocks = solve(tr.steps[0], warm, false).stats.blocks_allocated;
     size_t t = 0;
     double blocks = 0, iters = 0, solves = 0;
     for (auto _ : state) {
-        tessel::CallStats cs = solve(tr.steps[t], tr.n, tr.m, warm, &status);
-        blocks += static_cast<double>(cs.blocks_allocated - frame_blocks);
-        iters += status - 1.0;
+        qpfx::Solve s = solve(tr.steps[t], warm);
+        blocks += static_cast<double>(s.stats.blocks_allocated - caller_blocks);
+        iters += s.status - 1.0;
         solves += 1;
         t = (t + 1) % tr.steps.size();
     }
@@ -126,7 +104,7 @@ void BM_KWIKfactor(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     std::mt19937 g(static_cast<unsigned>(n));
     qpfx::Qp q = qpfx::random_qp(g, n, n, false);
-    View Ac(q.m, q.n, q.Ac), Linv(n, n, q.Linv);
+    qpfx::QpRecords in(q);
     std::vector<int16_t> list(static_cast<size_t>(n), 0);
     const int16_t k = static_cast<int16_t>(n / 2);
     for (int i = 0; i < k; ++i) list[static_cast<size_t>(i)] = static_cast<int16_t>(2 * i + 1);
@@ -143,7 +121,7 @@ void BM_KWIKfactor(benchmark::State &state)
             tqx_resize(r_inv, n, n);
             tqx_resize(gain, n, n);
             tqx_resize(nrh, n, n);
-            benchmark::DoNotOptimize(KWIKfactor(&Ac, &L, k, &Linv, r_inv, gain, nrh, static_cast<int16_t>(n)));
+            benchmark::DoNotOptimize(KWIKfactor(&in.Ac, &L, k, &in.Linv, r_inv, gain, nrh, static_cast<int16_t>(n)));
             TQX_FREE(&nrh);
             TQX_FREE(&gain);
             TQX_FREE(&r_inv);

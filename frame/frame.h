@@ -1,6 +1,7 @@
 /* The plug-in frame shared by every deliverable: the entry dispatcher with its count
- * checks, the input readers and the hand-over of results. A deliverable's
- * plugins/NAME/ source holds its _api and one TQX_DEFINE_ENTRY line. */
+ * checks, the input readers, the hand-over of results, the entry table that generates
+ * each deliverable's _api (TQX_DEFINE_ENTRY, below) and host functions called by name.
+ * A deliverable's plugins/NAME/ source holds its two lists and one TQX_DEFINE_ENTRY. */
 #ifndef TQX_FRAME_H
 #define TQX_FRAME_H
 
@@ -10,7 +11,7 @@
 extern "C" {
 #endif
 
-/* The most inputs any entry takes. */
+/* The most inputs and outputs an entry may have (closedsim: 78 and 6). */
 #define TQX_MAX_INPUTS 78
 #define TQX_MAX_OUTPUTS 8
 
@@ -126,9 +127,19 @@ void api_release(const tqx_record *recs, int32_t count);
  * under its name; calls CHECK(args), then NAME(args) (args: the inputs in order, then
  * the outputs not returned, DOUBLE and LOGICAL ones by address); hands every output to
  * its result slot in output order; frees the records in reverse order of creation; closes
- * the frame. CHECK is a routine with NAME's parameters that validates before anything
- * runs (raising an error through the host), or TQX_NO_CHECK. The counts are checked
- * against TQX_MAX_INPUTS and TQX_MAX_OUTPUTS when the entry is compiled. */
+ * the frame. The counts are checked against TQX_MAX_INPUTS and TQX_MAX_OUTPUTS when the
+ * entry is compiled.
+ *
+ * CHECK is TQX_NO_CHECK, or a routine with NAME's parameters that validates what the
+ * readers cannot (sizes that must agree between inputs) and raises an error through the
+ * host; it runs after the reads, just before NAME:
+ *
+ *     static void closedsim_check(<closedsim's parameters>) { check_size(...); ... }
+ *     TQX_DEFINE_ENTRY(closedsim, CLOSEDSIM_INPUTS, CLOSEDSIM_OUTPUTS, closedsim_check)
+ *
+ * The library of the algorithm goes into plugins/NAME/plugin.cmake, for example
+ *     tessel_plugin(NAME SOURCES ${CMAKE_CURRENT_LIST_DIR}/NAME_entry.cpp LIBS tessel_rhc
+ *                   ALIASES ${ALIASES_SIM}) */
 #define TQX_NO_CHECK(...)
 
 /* One pass over a list: per kind. */

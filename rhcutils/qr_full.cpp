@@ -7,6 +7,21 @@
 
 #include "xgeqrf.h"
 
+/* R(:, 1..c) = the upper triangle of the first c columns of the compact factor F
+ * (rows rows, c <= rows), zeros below the diagonal. */
+static void take_upper(const real_T *F, int32_t rows, int32_t c, tqxArray_real_T *R)
+{
+    int32_t i, j;
+    for (j = 0; j < c; j++) {
+        for (i = 0; i <= j; i++) {
+            R->data[i + j * rows] = F[i + j * rows];
+        }
+        for (i = j + 1; i < rows; i++) {
+            R->data[i + j * rows] = 0.0;
+        }
+    }
+}
+
 extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_real_T *R)
 {
     tqxArray_real_T *tau = NULL;
@@ -25,14 +40,7 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
         }
         tqx_fill(&Q->data[rows * cols], rows * (rows - cols), 0.0);
         xgeqrf(Q, tau);
-        for (j = 0; j < cols; j++) {
-            for (i = 0; i <= j; i++) {
-                R->data[i + j * rows] = Q->data[i + j * rows];
-            }
-            for (i = j + 1; i < rows; i++) {
-                R->data[i + j * rows] = 0.0;
-            }
-        }
+        take_upper(Q->data, rows, cols, R);
         info = (int32_t)LAPACKE_dorgqr(LAPACK_COL_MAJOR, rows, rows, cols, Q->data, rows,
                                        tau->data);
         if (info != 0) {
@@ -42,14 +50,7 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
         tqxInit_real_T(&W, 2, true);
         tqx_copy(A, W);
         xgeqrf(W, tau);
-        for (j = 0; j < rows; j++) {
-            for (i = 0; i <= j; i++) {
-                R->data[i + j * rows] = W->data[i + j * rows];
-            }
-            for (i = j + 1; i < rows; i++) {
-                R->data[i + j * rows] = 0.0;
-            }
-        }
+        take_upper(W->data, rows, rows, R);
         for (j = rows; j < cols; j++) {
             for (i = 0; i < rows; i++) {
                 R->data[i + j * rows] = W->data[i + j * rows];

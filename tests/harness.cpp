@@ -105,13 +105,25 @@ std::vector<double> elems(const tqxArray_real_T *X)
     return std::vector<double>(X->data, X->data + n);
 }
 
-void expect_same_bits(const std::vector<double> &got, const std::vector<double> &want)
+std::vector<int32_t> ielems(const tqxArray_int32_T *X)
 {
-    ASSERT_EQ(got.size(), want.size());
+    const int32_t n = tqx_numel(X->size, X->ndims);
+    return std::vector<int32_t>(X->data, X->data + n);
+}
+
+void expect_same_bits(const std::vector<double> &got, const std::vector<double> &want, const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < got.size(); i++) {
         EXPECT_EQ(0, std::memcmp(&got[i], &want[i], sizeof(double)))
-            << "element " << i << ": " << got[i] << " vs " << want[i];
+            << what << ": entry " << i << " is " << got[i] << ", want " << want[i];
     }
+}
+
+void expect_near(const std::vector<double> &got, const std::vector<double> &want, double tol, const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " entry " << i;
 }
 
 } // namespace th

@@ -17,24 +17,6 @@
 
 namespace qpfx {
 
-// A record borrowing a vector's elements (read-only inputs), as the entry layer wraps
-// a host input.
-struct View {
-    std::vector<double> d;
-    int32_t sz[2];
-    tqxArray_real_T rec;
-    View(int32_t rows, int32_t cols, std::vector<double> v) : d(std::move(v)), sz{rows, cols}
-    {
-        rec = {d.data(), sz, rows * cols, 2, false};
-    }
-    explicit View(std::vector<double> v) : d(std::move(v)), sz{static_cast<int32_t>(d.size()), 1}
-    {
-        rec = {d.data(), sz, sz[0], 1, false};
-    }
-    View(const View &) = delete;
-    tqxArray_real_T *operator&() { return &rec; }
-};
-
 // Column-major n-by-n and m-by-n data.
 struct Qp {
     int n = 0, m = 0;
@@ -115,6 +97,20 @@ inline Qp random_qp(std::mt19937 &g, int n, int m, bool infeasible)
     return q;
 }
 
+// Records borrowing a problem's arrays (the problem must outlive them), as the entry
+// layer wraps host inputs.
+struct QpRecords {
+    int32_t sn[2], sa[2], sf[1], sb[1];
+    tqxArray_real_T Linv, Hinv, f, Ac, b;
+    explicit QpRecords(Qp &q)
+        : sn{q.n, q.n}, sa{q.m, q.n}, sf{q.n}, sb{q.m},
+          Linv{q.Linv.data(), sn, q.n * q.n, 2, false}, Hinv{q.Hinv.data(), sn, q.n * q.n, 2, false},
+          f{q.f.data(), sf, q.n, 1, false}, Ac{q.Ac.data(), sa, q.m * q.n, 2, false}, b{q.b.data(), sb, q.m, 1, false}
+    {
+    }
+    QpRecords(const QpRecords &) = delete;
+};
+
 struct Solve {
     std::vector<double> x, lambda;
     std::vector<int16_t> flags;
@@ -122,34 +118,43 @@ struct Solve {
     tessel::CallStats stats;
 };
 
-// qpkwik on q inside a host call, flags as the warm start; m16 and n16 default to the
-// problem's counts.
-inline Solve run_qpkwik(const Qp &q, const std::vector<int16_t> &flags, int16_t maxiter = 100,
-                        int m16 = -1, int n16 = -1)
+// qpkwik on the problem `in` wraps inside a host call, flags as the warm start, with
+// m16 and n16 as its counts. With run false only the caller's records are made (the
+// allocator blocks they cost, for a benchmark to subtract).
+inline Solve run_qpkwik(QpRecords &in, const std::vector<int16_t> &flags, int16_t maxiter, int16_t m16,
+                        int16_t n16, bool run = true)
 {
     Solve s;
-    View Linv(q.n, q.n, q.Linv), Hinv(q.n, q.n, q.Hinv), f(q.f), Ac(q.m, q.n, q.Ac), b(q.b);
     s.stats = tessel::Host::instance().run_in_call(&root_tls, [&] {
         tqxArray_int16_T *fl = nullptr;
         tqxArray_real_T *x = nullptr, *lambda = nullptr;
         tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        tqxInit_real_T(reinterpret_cast<tqxArray_real_T **>(&fl), 1, true);
-        tqxInit_real_T(&x, 1, true);
-        tqxInit_real_T(&lambda, 1, true);
-        fl->size[0] = static_cast<int32_t>(flags.size());
-        tqxEnsureCapacity(reinterpret_cast<tqxArray_real_T *>(fl), 0, 2);
+        TQX_INIT(&fl, 1);
+        TQX_INIT(&x, 1);
+        TQX_INIT(&lambda, 1);
+        tqx_resize(fl, static_cast<int32_t>(flags.size()), 1);
         std::copy(flags.begin(), flags.end(), fl->data);
-        qpkwik(&Linv, &Hinv, &f, &Ac, &b, fl, maxiter, static_cast<int16_t>(m16 < 0 ? q.m : m16),
-               static_cast<int16_t>(n16 < 0 ? q.n : n16), 1e-6, x, lambda, &s.status);
+        if (run) {
+            qpkwik(&in.Linv, &in.Hinv, &in.f, &in.Ac, &in.b, fl, maxiter, m16, n16, 1e-6, x, lambda, &s.status);
+        }
         s.x.assign(x->data, x->data + x->size[0]);
         s.lambda.assign(lambda->data, lambda->data + lambda->size[0]);
         s.flags.assign(fl->data, fl->data + fl->size[0]);
-        tqxFree_real_T(&lambda);
-        tqxFree_real_T(&x);
-        tqxFree_real_T(reinterpret_cast<tqxArray_real_T **>(&fl));
+        TQX_FREE(&lambda);
+        TQX_FREE(&x);
+        TQX_FREE(&fl);
         tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
     return s;
+}
+
+// The same for a problem given by value; m16 and n16 default to its counts.
+inline Solve run_qpkwik(Qp q, const std::vector<int16_t> &flags, int16_t maxiter = 100, int m16 = -1,
+                        int n16 = -1)
+{
+    QpRecords in(q);
+    return run_qpkwik(in, flags, maxiter, static_cast<int16_t>(m16 < 0 ? q.m : m16),
+                      static_cast<int16_t>(n16 < 0 ? q.n : n16));
 }
 
 // A condensed predictive-control problem: plant x+ = A x + B u, y = C x, horizon N,

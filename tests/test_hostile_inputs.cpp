@@ -13,8 +13,9 @@ using tessel::Value;
 
 namespace {
 
-const double kNaN = std::nan("");
-const double kInf = INFINITY;
+using th::kInf;
+using th::kNaN;
+
 
 struct Entry {
     const char *name;

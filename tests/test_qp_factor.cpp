@@ -15,7 +15,7 @@
 
 namespace {
 
-using qpfx::View;
+using th::Borrowed;
 using th::kNaN;
 
 struct Factor {
@@ -30,7 +30,7 @@ Factor kwik(int m, int n, const std::vector<double> &ac, const std::vector<int16
 {
     Factor out;
     th::in_frame([&] {
-        View Ac(m, n, ac), Linv(n, n, linv);
+        Borrowed Ac(m, n, ac), Linv(n, n, linv);
         std::vector<int16_t> l16 = list;
         l16.resize(static_cast<size_t>(std::max(m, 1)), 0);
         int32_t lsz = static_cast<int32_t>(l16.size());
@@ -176,7 +176,7 @@ QR qr_of(int rows, int cols, const std::vector<double> &a)
 {
     QR out{};
     th::in_frame([&] {
-        View A(rows, cols, a);
+        Borrowed A(rows, cols, a);
         tqxArray_real_T *Q = nullptr, *R = nullptr;
         tqxInit_real_T(&Q, 2, true);
         tqxInit_real_T(&R, 2, true);
@@ -246,14 +246,14 @@ TEST(QpFactor, QrOfNonFiniteDataIsNaNNotACrash)
     EXPECT_TRUE(std::isnan(f.R[0]));
     EXPECT_EQ(f.R[1], 0.0);
     th::in_frame([] {
-        View A(2, 2, {kNaN, 1, 2, 3});
+        Borrowed A(2, 2, {kNaN, 1, 2, 3});
         tqxArray_real_T *tau = nullptr;
         tqxInit_real_T(&tau, 1, true);
         xgeqrf(&A, tau);
         ASSERT_EQ(tau->size[0], 2);
         for (double v : th::elems(&A)) EXPECT_TRUE(std::isnan(v));
         for (double v : th::elems(tau)) EXPECT_TRUE(std::isnan(v));
-        View E(0, 3, {});
+        Borrowed E(0, 3, {});
         xgeqrf(&E, tau);
         EXPECT_EQ(tau->size[0], 0);
         tqxFree_real_T(&tau);
@@ -263,8 +263,8 @@ TEST(QpFactor, QrOfNonFiniteDataIsNaNNotACrash)
 TEST(QpFactor, AbsoluteValuesOfRowAndColumn)
 {
     th::in_frame([] {
-        View x(1, 3, {-1, 2, -0.5});
-        View e(std::vector<double>{});
+        Borrowed x(1, 3, {-1, 2, -0.5});
+        Borrowed e(std::vector<double>{});
         tqxArray_real_T *y = nullptr, *c = nullptr;
         tqxInit_real_T(&y, 2, true);
         tqxInit_real_T(&c, 1, true);
@@ -274,7 +274,7 @@ TEST(QpFactor, AbsoluteValuesOfRowAndColumn)
         EXPECT_EQ(th::elems(y), (std::vector<double>{1, 2, 0.5}));
         abs_col(&e, c);
         EXPECT_EQ(c->size[0], 0);
-        View v(std::vector<double>{-0.0, -kNaN, -3});
+        Borrowed v(std::vector<double>{-0.0, -kNaN, -3});
         abs_col(&v, c);
         EXPECT_FALSE(std::signbit(c->data[0]));
         EXPECT_TRUE(std::isnan(c->data[1]));

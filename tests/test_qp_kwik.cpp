@@ -294,3 +294,60 @@ TEST(QpKwik, WarmStartsAlongATrajectory)
 }
 
 } // namespace
+
+namespace {
+
+// A NaN or an infinity in any input ends the solve with some status and nothing read
+// or written out of place (the sanitizer build watches), cold and warm.
+TEST(QpKwik, NonFiniteDataEndsTheSolve)
+{
+    std::mt19937 g(3);
+    for (double bad : {th::kNaN, th::kInf, -th::kInf}) {
+        for (int which = 0; which < 5; ++which) {
+            for (int pos : {0, 5}) {
+                Qp q = qpfx::random_qp(g, 4, 6, false);
+                std::vector<double> *arrays[] = {&q.Linv, &q.Hinv, &q.f, &q.Ac, &q.b};
+                std::vector<double> &v = *arrays[which];
+                v[static_cast<size_t>(pos) % v.size()] = bad;
+                for (const std::vector<int16_t> &flags :
+                     {std::vector<int16_t>(6, 0), std::vector<int16_t>{1, 0, 1, 0, 0, 1}}) {
+                    Solve s = solve(q, flags, 200);
+                    EXPECT_TRUE(s.status >= 1.0 || s.status == 0.0 || s.status == -1.0 || s.status == -2.0)
+                        << s.status;
+                    EXPECT_EQ(s.x.size(), 4u);
+                    EXPECT_EQ(s.lambda.size(), 6u);
+                    EXPECT_EQ(s.flags.size(), 6u);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ties go to the first position; stopping at the iteration limit right after the tied
+// choice shows which row it took.
+TEST(QpKwik, TiesGoToTheFirstPosition)
+{
+    // Warm start, rows z1 >= -2 and z2 >= -2 against f = (1, 1): both multipliers are
+    // exactly -1; the first is dropped, then the limit strikes.
+    Solve w = solve(unit_qp(2, {1, 1}, 2, {1, 0, 0, 1}, {-2, -2}), {1, 1}, 1);
+    EXPECT_EQ(w.status, 0.0);
+    EXPECT_EQ(w.flags, (std::vector<int16_t>{0, 1}));
+    // Partial step: rows z1 >= 0 and z2 >= 0 active with multipliers (1, 2); the entering
+    // row z1 + 2 z2 + z3 >= 10 has r = (1, 2), so both ratios are exactly 1.
+    Qp q = unit_qp(3, {1, 2, 0}, 3, {1, 0, 1, 0, 1, 2, 0, 0, 1}, {0, 0, 10});
+    Solve p = solve(q, {1, 1, 0}, 1);
+    EXPECT_EQ(p.status, 0.0);
+    EXPECT_EQ(p.flags, (std::vector<int16_t>{0, 1, 0}));
+    EXPECT_EQ(p.lambda, (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(p.x, (std::vector<double>{0, 0, 1}));
+    // Run to the end, the same problem is solved: only row 3 active.
+    Solve full = solve(q, {1, 1, 0});
+    EXPECT_GE(full.status, 1.0);
+    EXPECT_EQ(full.flags, (std::vector<int16_t>{0, 0, 1}));
+}
+
+} // namespace

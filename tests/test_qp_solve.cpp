@@ -10,7 +10,7 @@
 
 namespace {
 
-using qpfx::View;
+using th::Borrowed;
 using th::kNaN;
 using th::kInf;
 
@@ -40,8 +40,8 @@ struct Out {
 Out run(const Ctl &c, const std::vector<bool> &flags)
 {
     Out o;
-    View xQP(c.xQP), r(c.r), u(c.u), vv(c.vv), ut(c.ut), b(c.b);
-    View Kx(c.Kx.r, c.Kx.c, c.Kx.d), Kr(c.Kr.r, c.Kr.c, c.Kr.d), Ku1(c.Ku1.r, c.Ku1.c, c.Ku1.d),
+    Borrowed xQP(c.xQP), r(c.r), u(c.u), vv(c.vv), ut(c.ut), b(c.b);
+    Borrowed Kx(c.Kx.r, c.Kx.c, c.Kx.d), Kr(c.Kr.r, c.Kr.c, c.Kr.d), Ku1(c.Ku1.r, c.Ku1.c, c.Ku1.d),
         Kv(c.Kv.r, c.Kv.c, c.Kv.d), Kut(c.Kut.r, c.Kut.c, c.Kut.d), Linv(c.Linv.r, c.Linv.c, c.Linv.d),
         Hinv(c.Hinv.r, c.Hinv.c, c.Hinv.d), Ac(c.Ac.r, c.Ac.c, c.Ac.d);
     tessel::Host::instance().run_in_call(&root_tls, [&] {

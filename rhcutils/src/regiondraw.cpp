@@ -105,6 +105,10 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionDrawShortB", 4, TQRT_ARG_INT32, b->size[0],
                            TQRT_ARG_INT32, n);
     }
+    /* shaded is the transparency of face and edges: a number from 0 to 1 (NaN is none). */
+    if (!(shaded >= 0.0 && shaded <= 1.0)) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionDrawShaded", 0);
+    }
 
     TQX_INIT(&X, 1);
     TQX_INIT(&Y, 1);
