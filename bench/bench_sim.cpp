@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "harness.hpp"
 #include "qp_fixtures.hpp"
 #include "rhc_solveQP.h"
 #include "sim_cases.hpp"
@@ -19,7 +20,7 @@ tqrt_context run_time_context = {true, false, 0, nullptr, "bench_sim", nullptr, 
 
 namespace {
 
-using qpfx::View;
+using View = th::Borrowed;
 using Vec = std::vector<double>;
 using tessel::Value;
 

@@ -287,7 +287,7 @@ Inputs any_mode(Mode m)
 
 TEST(SimEntry, ChecksNameTheInputsAtFault)
 {
-    const double kNaN = std::nan(""), kInf = INFINITY;
+    const double kNaN = th::kNaN, kInf = th::kInf;
     struct Case {
         Mode mode;
         std::vector<std::pair<const char *, Value>> set;

@@ -12,26 +12,23 @@
 namespace {
 
 using Vec = std::vector<double>;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kInf;
+using th::kNaN;
 
-// Records made inside one call, registered so that a raised error frees them, and
-// freed in reverse order at the end of a normal run.
+// Records made inside one call (th::record), freed in reverse order at the end of a
+// normal run; a raised error frees them through their registrations.
 struct Records {
     std::vector<tqxArray_real_T *> made = std::vector<tqxArray_real_T *>(64, nullptr);
     size_t used = 0;
     tqxArray_real_T *make(int nd, int32_t r, int32_t c, const Vec &v)
     {
-        tqxArray_real_T **pp = &made[used++];
-        tqxInit_real_T(pp, nd, true);
-        tqx_resize(*pp, r, c);
-        for (size_t i = 0; i < v.size(); ++i) (*pp)->data[i] = v[i];
-        return *pp;
+        th::record(&made[used], nd, r, c, v);
+        return made[used++];
     }
     tqxArray_real_T *column(const Vec &v) { return make(1, static_cast<int32_t>(v.size()), 1, v); }
     ~Records()
     {
-        while (used > 0) tqxFree_real_T(&made[--used]);
+        while (used > 0) TQX_FREE(&made[--used]);
     }
 };
 
@@ -53,10 +50,9 @@ struct Move {
 Move evaluate(const Law &w)
 {
     Move m;
-    th::in_call([&] {
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    th::in_frame([&] {
+        Records R;
         {
-            Records R;
             const int32_t npk = static_cast<int32_t>(w.np);
             tqxArray_real_T *u = R.column({});
             tqxArray_real_T *F = R.make(2, w.Frows, npk, w.F);
@@ -66,9 +62,8 @@ Move evaluate(const Law &w)
                                   R.column(w.i2), w.nr, w.np, R.column(w.xidx), R.column(w.ridx),
                                   R.column(w.uidx), R.column(w.vidx), R.column(w.thmin), R.column(w.thmax),
                                   R.column(w.xoff), u, &m.status, &m.region);
-            m.u.assign(u->data, u->data + u->size[0]);
+            m.u = th::elems(u);
         }
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
     return m;
 }
@@ -242,18 +237,16 @@ TEST(PwaLaw, RowOffsetBeyondInt32RaisesOverflow)
 Vec window(double first, double last, double pad, int32_t n, int32_t rows = 2, int32_t cols = 3)
 {
     Vec out;
-    th::in_call([&] {
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    th::in_frame([&] {
+        Records R;
         {
-            Records R;
             Vec s;
             for (int32_t i = 0; i < rows * cols; ++i) s.push_back(i + 1);
             tqxArray_real_T *sig = R.make(2, rows, cols, s);
             tqxArray_real_T *dest = R.column(Vec(static_cast<size_t>(n), -1.0));
             rhc_getrv(dest, sig, first, last, pad);
-            out.assign(dest->data, dest->data + n);
+            out = th::elems(dest);
         }
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     });
     return out;
 }
