@@ -264,6 +264,10 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
     if (!isexplicit) {
         /* The quadratic program: f(i) for i = 1 .. degrees - isQP from every gain. */
         check_count("p", p, 1);
+        if (isQP) {
+            check_count16("Ac", (real_T)Ac->size[0], "constraint rows");
+            check_count16("degrees", degrees, "decision variables");
+        }
         need = degrees - (isQP ? 1.0 : 0.0);
         check_gain("Kx", Kx, nxQP, "nxQP", need);
         check_gain("Kr", Kr, nyp, "ny*p", need);
@@ -276,8 +280,6 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
             real_T m = (real_T)Ac->size[0];
             check_matrix("Linv", Linv, degrees, "degrees", degrees, "degrees");
             check_cols("Ac", Ac, degrees, "degrees");
-            check_count16("Ac", m, "constraint rows");
-            check_count16("degrees", degrees, "decision variables");
             check_entries("Mlim", Mlim, m, "rows of Ac");
             check_matrix("Mx", Mx, m, "rows of Ac", nxQP, "nxQP");
             check_matrix("Mu1", Mu1, m, "rows of Ac", nu, "nu");

@@ -335,6 +335,7 @@ TEST(SimEntry, ChecksNameTheInputsAtFault)
         {QP, {{"Linv", th::mat(4, 3, std::vector<double>(12, 0.0))}}, "ClosedSimSize", {"Linv", "degrees"}},
         {QP, {{"Ac", th::mat(6, 3, std::vector<double>(18, 0.0))}}, "ClosedSimSize", {"Ac", "degrees"}},
         {QP, {{"Ac", th::mat(32768, 4, std::vector<double>(131072, 0.0))}}, "ClosedSimCount16", {"Ac"}},
+        {QP, {{"degrees", th::num(40000)}}, "ClosedSimCount16", {"degrees"}},
         {QP, {{"Mlim", th::col({1, 1})}}, "ClosedSimSize", {"Mlim", "rows of Ac"}},
         {QP, {{"Mu1", th::mat(6, 2, std::vector<double>(12, 0.0))}}, "ClosedSimSize", {"Mu1", "nu"}},
         {QP, {{"Mv", th::mat(6, 3, std::vector<double>(18, 0.0))}}, "ClosedSimSize", {"Mv", "(p+1)*nv"}},
@@ -377,12 +378,14 @@ TEST(SimEntry, DataOfTheModeNotInUseIsNotLookedAt)
 {
     for (Mode m : {QP, EXPLICIT, OPEN}) {
         Inputs in = any_mode(m);
+        in["xoff"] = th::col({0.5, -0.25}); // and the caller's xoff stays as it was
         if (m != QP)
             for (const char *n : {"Kx", "Kr", "Hinv", "Linv", "Ac", "Mx"}) in[n] = th::mat(0, 0, {});
         if (m != EXPLICIT)
             for (const char *n : {"F", "G", "H", "i1", "thmin"}) in[n] = th::col({std::nan("")});
         if (m == OPEN) in["myindex"] = th::col({1});
         EXPECT_EQ(sim::run(in).size(), 6u) << m;
+        EXPECT_EQ(in["xoff"].to_vector(), (Vec{0.5, -0.25})) << m;
     }
     // QP mode without constraints (isQP false) reads neither Linv, Ac's columns nor the
     // right-side data.
