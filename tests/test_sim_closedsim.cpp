@@ -260,6 +260,43 @@ TEST(SimExplicit, OutsideTheBoxOrNoRegionHoldsTheMove)
     }
 }
 
+TEST(SimExplicit, LawSeesTheStepsReferenceAndDisturbance)
+{
+    // th = [r; v] of the step (one region without rows, z = r + 100 v): the move grows by
+    // the current reference and measured disturbance, their last columns once they end.
+    Inputs in = sim::integrator(4);
+    sim::set_saturated_law(in, {0.6, 1.2}, 0.5, 1e6);
+    in["nv"] = th::num(2);
+    in["voff"] = th::col({0});
+    in["vpoff"] = th::col({0});
+    for (const char *c : {"Bv", "Bvp"}) in[c] = th::mat(2, 2, {0, 0, 0, 0});
+    for (const char *c : {"Dvm", "Dvp"}) in[c] = th::mat(1, 2, {0, 0});
+    in["ref_signal"] = th::mat(1, 3, {1, 2, 3});
+    in["md_signal"] = th::mat(1, 2, {10, 20});
+    in["np"] = th::num(2);
+    in["nr"] = th::num(1);
+    in["F"] = th::mat(1, 2, {1, 100});
+    in["G"] = th::col({0});
+    in["H"] = th::mat(0, 2, {});
+    in["K"] = th::col({});
+    in["i1"] = th::col({1});
+    in["i2"] = th::col({0});
+    in["xunfindex"] = th::col({0});
+    in["refunfindex"] = th::col({1});
+    in["uunfindex"] = th::col({0});
+    in["mdunfindex"] = th::col({1});
+    in["thmin"] = th::col({-1e6, -1e6});
+    in["thmax"] = th::col({1e6, 1e6});
+    std::vector<Value> out = sim::run(in);
+    const double want[4] = {1001, 2002, 2003, 2003};
+    double last = 0;
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(row(out[0], t)[0] - last, want[t]) << t;
+        EXPECT_EQ(row(out[5], t), Vec{1.0}) << t;
+        last = row(out[0], t)[0];
+    }
+}
+
 TEST(SimEntry, UnwindsAtEveryAllocationFailure)
 {
     Inputs in = sim::integrator(3);
