@@ -7,6 +7,7 @@
 
 #include "../host/src/graphics.hpp"
 #include "harness.hpp"
+#include "sim_cases.hpp"
 
 using tessel::Value;
 
@@ -22,6 +23,17 @@ struct Entry {
     std::vector<Value> (*args)();
 };
 
+// closedsim with valid data for every mode; the flags pick the mode.
+std::vector<Value> closedsim_args(bool openloop, bool isexplicit)
+{
+    sim::Inputs in = sim::integrator(4);
+    sim::set_saturated_law(in, {0.6, 1.2}, 0.5, 100);
+    sim::set_mpc(in, 3, 1.0, 0.1, 0.5);
+    in["openloop"] = tessel::make_bool(openloop);
+    in["isexplicit"] = tessel::make_bool(isexplicit);
+    return in.args;
+}
+
 std::vector<Value> box2() { return {th::mat_rows({{1, 0}, {0, 1}, {-1, 0}, {0, -1}}), th::col({1, 1, 1, 1})}; }
 
 const Entry kEntries[] = {
@@ -33,6 +45,9 @@ const Entry kEntries[] = {
     {"regionprune", 3, [] { auto p = box2(); p.push_back(th::num(1e-4)); p.push_back(th::num(1e-9)); p.push_back(th::num(50)); p.push_back(th::num(2)); return p; }},
     {"regionshadow", 3, [] { return std::vector<Value>{th::mat_rows({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}), th::col({1, 1, 1, 1, 1, 1}), th::col({3})}; }},
     {"regiondraw", 1, [] { auto p = box2(); p.push_back(th::mat(1, 3, {1, 0, 0})); p.push_back(th::num(0.5)); return p; }},
+    {"closedsim", 6, [] { return closedsim_args(false, false); }},
+    {"closedsim", 6, [] { return closedsim_args(false, true); }},
+    {"closedsim", 6, [] { return closedsim_args(true, false); }},
 };
 
 // Replacements tried for every input.
