@@ -201,25 +201,15 @@ extern "C" void api_emit_logical(boolean_T v, tsxArray **slot)
     *slot = holder;
 }
 
-extern "C" tsxArray *tqx_char_row(const char *text, int32_t len)
-{
-    tsxArray *row = NULL;
-    int32_t ext[2];
-    ext[0] = 1;
-    ext[1] = len < 0 ? (int32_t)strlen(text) : len;
-    tqrtAssign(&row, tqrtCreateCharArray(2, ext));
-    tqrtInitCharArrayKv2(root_tls, ext[1], row, text);
-    return row;
-}
-
-extern "C" void api_release(tqxArray_real_T **pp[], int32_t count)
+extern "C" void api_release(const tqx_record *recs, int32_t count)
 {
     int32_t k;
     for (k = count - 1; k >= 0; k--) {
-        if (*pp[k] != NULL) {
-            (*pp[k])->owns_data = false;
+        tqxArray_real_T **pp = recs[k].pp;
+        if (*pp != NULL && !recs[k].free_block) {
+            (*pp)->owns_data = false;
         }
-        tqxFree_real_T(pp[k]);
+        tqxFree_real_T(pp);
     }
 }
 

@@ -3,10 +3,10 @@
 
 #include <string.h>
 
+#include "tqx_constants.h"
+
 void *root_tls = NULL;
 
-/* The largest block the doubling may need: 2^30 elements keeps it from overflowing. */
-#define TQX_MAX_ELEMENTS 1073741824LL
 
 extern "C" void tqxFree_real_T(tqxArray_real_T **pp)
 {
@@ -101,16 +101,4 @@ extern "C" void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t
     X->data = (real_T *)blk;
     X->capacity = (int32_t)cap;
     X->owns_data = true;
-}
-
-extern "C" void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols)
-{
-    int32_t old = tqx_numel(X->size, X->ndims);
-    if (X->ndims > 1) {
-        X->size[0] = rows;
-        X->size[1] = cols;
-    } else {
-        X->size[0] = rows * cols;
-    }
-    tqxEnsureCapacity(X, old, (int32_t)sizeof(real_T));
 }

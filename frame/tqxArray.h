@@ -66,20 +66,56 @@ void tqxFree_real_T(tqxArray_real_T **pp);
  * Capacity starts at max(capacity, 16) and doubles; old_numel elements are copied. */
 void tqxEnsureCapacity(tqxArray_real_T *X, int32_t old_numel, int32_t elem_size);
 
-/* Typed wrappers over the one implementation. */
-#define TQX_INIT(pp, nd) tqxInit_real_T((tqxArray_real_T **)(void *)(pp), (nd), true)
-#define TQX_FREE(pp) tqxFree_real_T((tqxArray_real_T **)(void *)(pp))
-#define TQX_ENSURE(X, old, T) tqxEnsureCapacity((tqxArray_real_T *)(void *)(X), (old), (int32_t)sizeof(T))
-
-/* Sets the extents of a double record (rows, and cols when it has two extents; a
- * one-extent record gets rows * cols) and grows its block to hold them. Elements keep
- * their linear positions; new positions are zero when the block grew. */
-void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols);
-
 /* Element count: the product of the extents. */
 int32_t tqx_numel(const int32_t *size, int32_t ndims);
 
 #ifdef __cplusplus
 }
 #endif
+
+/* Making and freeing a record of any element type: the one spelling. TQX_INIT
+ * registers the record on the host's heap-reference stack (every caller does);
+ * TQX_FREE frees it and clears the pointer. */
+#define TQX_INIT(pp, nd) tqxInit_real_T((tqxArray_real_T **)(void *)(pp), (nd), true)
+#define TQX_FREE(pp) tqxFree_real_T((tqxArray_real_T **)(void *)(pp))
+
+#ifdef __cplusplus
+/* The small array routines, one per file in frame/ (tqx_NAME.cpp), each for the element
+ * types named here. Every routine that produces an array writes its extents first,
+ * grows it through tqxEnsureCapacity, then writes every element of the new extent. */
+
+/* X gets the extents rows-by-cols (a one-extent record gets rows*cols) and a block that
+ * holds them; elements keep their linear positions, new ones are zero when the block
+ * grew; a smaller extent never reallocates. The one way to resize a record. */
+void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols);
+void tqx_resize(tqxArray_int32_T *X, int32_t rows, int32_t cols);
+void tqx_resize(tqxArray_int16_T *X, int32_t rows, int32_t cols);
+void tqx_resize(tqxArray_boolean_T *X, int32_t rows, int32_t cols);
+void tqx_resize(tqxArray_ptrdiff_t *X, int32_t rows, int32_t cols);
+
+/* dst = src: src's extents (rows*cols for a one-extent dst) and elements. */
+void tqx_copy(const tqxArray_real_T *src, tqxArray_real_T *dst);
+void tqx_copy(const tqxArray_int32_T *src, tqxArray_int32_T *dst);
+void tqx_copy(const tqxArray_int16_T *src, tqxArray_int16_T *dst);
+void tqx_copy(const tqxArray_boolean_T *src, tqxArray_boolean_T *dst);
+
+/* x[0 .. n-1] = v (txGetNaN() for the NaN fill after a LAPACK error). */
+void tqx_fill(real_T *x, int32_t n, real_T v);
+void tqx_fill(int32_t *x, int32_t n, int32_t v);
+void tqx_fill(int16_t *x, int32_t n, int16_t v);
+void tqx_fill(boolean_T *x, int32_t n, boolean_T v);
+
+/* T = A' (A m-by-n, T n-by-m); T must not be A. */
+void tqx_transpose(const tqxArray_real_T *A, tqxArray_real_T *T);
+/* D = A(rows(1..nrows), :) with 1-based rows; for a column A, D = A(rows). */
+void tqx_take_rows(const tqxArray_real_T *A, const int32_t *rows, int32_t nrows, tqxArray_real_T *D);
+/* D = A(:, cols(1..ncols)) with 1-based columns. */
+void tqx_take_columns(const tqxArray_real_T *A, const int32_t *cols, int32_t ncols, tqxArray_real_T *D);
+/* pos = the 1-based positions of the true entries of mask[0 .. n-1], ascending. */
+void tqx_find(const boolean_T *mask, int32_t n, tqxArray_int32_T *pos);
+/* A count given as a double, as int32: truncated; NaN and below 1 give 0, 2^31-1 or
+ * more gives 2^31-1 (which tqxEnsureCapacity refuses). */
+int32_t tqx_count(real_T c);
+#endif
+
 #endif

@@ -1,46 +1,20 @@
 /* mldivide: Y = A\B, by LU for a square A and by pivoted QR otherwise. */
 #include "mldivide.h"
 
+#include "blas.h"
+#include "check_size.h"
 #include "qrsolve.h"
 #include "xgetrf.h"
-
-extern "C" void dtrsm_(const char *side, const char *uplo, const char *transa, const char *diag,
-                       const int *m, const int *n, const double *alpha, const double *a,
-                       const int *lda, double *b, const int *ldb);
-
-/* Y becomes k entries of 0.0. */
-static void zero_column(tqxArray_real_T *Y, int32_t k)
-{
-    int32_t old = Y->size[0];
-    int32_t i;
-    Y->size[0] = k;
-    TQX_ENSURE(Y, old, real_T);
-    for (i = 0; i < k; i++) {
-        Y->data[i] = 0.0;
-    }
-}
 
 extern "C" void lusolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *LU,
                         tqxArray_int32_T *ipiv, tqxArray_real_T *Y)
 {
     int32_t k = A->size[0];
-    int32_t nb = B->size[0];
-    int32_t old = LU->size[0] * LU->size[1];
     int32_t info;
     int32_t i;
-    LU->size[0] = k;
-    LU->size[1] = k;
-    TQX_ENSURE(LU, old, real_T);
-    for (i = 0; i < k * k; i++) {
-        LU->data[i] = A->data[i];
-    }
+    tqx_copy(A, LU);
     xgetrf(k, k, LU, k, ipiv, &info);
-    old = Y->size[0];
-    Y->size[0] = nb;
-    TQX_ENSURE(Y, old, real_T);
-    for (i = 0; i < nb; i++) {
-        Y->data[i] = B->data[i];
-    }
+    tqx_copy(B, Y);
     /* Row exchanges of the factorisation, then the two triangular solves. */
     for (i = 0; i < k - 1; i++) {
         int32_t p = ipiv->data[i] - 1;
@@ -69,28 +43,27 @@ extern "C" void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T
     int32_t k = A->size[1];
     int32_t nb = B->size[0];
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&work, 2, true);
-    tqxInit_real_T(&tau, 1, true);
+    TQX_INIT(&work, 2);
+    TQX_INIT(&tau, 1);
     TQX_INIT(&perm, 2);
-    tqxInit_real_T(&Bcopy, 1, true);
+    TQX_INIT(&Bcopy, 1);
     if (m == 0 || k == 0 || nb == 0) {
-        zero_column(Y, k);
+        /* Y becomes k entries of 0.0. */
+        tqx_resize(Y, k, 1);
+        tqx_fill(Y->data, k, 0.0);
     } else {
-        if (nb != m) {
-            /* The triangular solves and Q'*B run over A's rows: a shorter or longer B
-             * would be read or written outside its block. */
-            tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1,
-                               "B", TQRT_ARG_INT32, nb, TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
-        }
+        /* The triangular solves and Q'*B run over A's rows: a shorter or longer B
+         * would be read or written outside its block. */
+        check_size("B", nb, "A", m);
         if (m == k) {
             lusolve(A, B, work, perm, Y);
         } else {
             qrsolve(A, B, work, tau, perm, Bcopy, Y);
         }
     }
-    tqxFree_real_T(&Bcopy);
+    TQX_FREE(&Bcopy);
     TQX_FREE(&perm);
-    tqxFree_real_T(&tau);
-    tqxFree_real_T(&work);
+    TQX_FREE(&tau);
+    TQX_FREE(&work);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

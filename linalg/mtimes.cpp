@@ -1,25 +1,15 @@
 /* mtimes: C = L * R, a plain loop for an inner dimension of 1, otherwise dgemm. */
 #include "mtimes.h"
 
-extern "C" void dgemm_(const char *transa, const char *transb, const int *m, const int *n,
-                       const int *k, const double *alpha, const double *a, const int *lda,
-                       const double *b, const int *ldb, const double *beta, double *c,
-                       const int *ldc);
+#include "blas.h"
 
 extern "C" void mtimes(const tqxArray_real_T *L, const tqxArray_real_T *R, tqxArray_real_T *C)
 {
     int32_t r = L->size[0];
     int32_t k = L->ndims > 1 ? L->size[1] : 1;
     int32_t c = R->ndims > 1 ? R->size[1] : 1;
-    int32_t old = tqx_numel(C->size, C->ndims);
     int32_t i, j, p;
-    if (C->ndims > 1) {
-        C->size[0] = r;
-        C->size[1] = c;
-    } else {
-        C->size[0] = r * c;
-    }
-    TQX_ENSURE(C, old, real_T);
+    tqx_resize(C, r, c);
     if (k == 1) {
         for (j = 0; j < c; j++) {
             for (i = 0; i < r; i++) {
@@ -32,9 +22,7 @@ extern "C" void mtimes(const tqxArray_real_T *L, const tqxArray_real_T *R, tqxAr
         }
         return;
     }
-    for (i = 0; i < r * c; i++) {
-        C->data[i] = 0.0;
-    }
+    tqx_fill(C->data, r * c, 0.0);
     if (r >= 1 && c >= 1 && k >= 1) {
         const char t = 'N';
         const double one = 1.0;

@@ -4,29 +4,8 @@
 #include "svd.h"
 #include "xscal.h"
 
-extern "C" void dgemm_(const char *transa, const char *transb, const int *m, const int *n,
-                       const int *k, const double *alpha, const double *a, const int *lda,
-                       const double *b, const int *ldb, const double *beta, double *c,
-                       const int *ldc);
-
-#define TQ_EPS 2.220446049250313E-16
-
-/* T becomes the transpose of the matrix A. */
-static void transpose(const tqxArray_real_T *A, tqxArray_real_T *T)
-{
-    int32_t m = A->size[0];
-    int32_t n = A->size[1];
-    int32_t old = T->size[0] * T->size[1];
-    int32_t i, j;
-    T->size[0] = n;
-    T->size[1] = m;
-    TQX_ENSURE(T, old, real_T);
-    for (j = 0; j < m; j++) {
-        for (i = 0; i < n; i++) {
-            T->data[i + j * n] = A->data[j + i * m];
-        }
-    }
-}
+#include "blas.h"
+#include "tqx_constants.h"
 
 extern "C" void tq_pinv(const tqxArray_real_T *A, tqxArray_real_T *X)
 {
@@ -35,22 +14,17 @@ extern "C" void tq_pinv(const tqxArray_real_T *A, tqxArray_real_T *X)
     tqxArray_real_T *V = NULL;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
-    int32_t old = X->size[0] * X->size[1];
     int32_t i, r;
     real_T tol;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&U, 2, true);
-    tqxInit_real_T(&S, 2, true);
-    tqxInit_real_T(&V, 2, true);
-    X->size[0] = n;
-    X->size[1] = m;
-    TQX_ENSURE(X, old, real_T);
-    for (i = 0; i < n * m; i++) {
-        X->data[i] = 0.0;
-    }
+    TQX_INIT(&U, 2);
+    TQX_INIT(&S, 2);
+    TQX_INIT(&V, 2);
+    tqx_resize(X, n, m);
+    tqx_fill(X->data, n * m, 0.0);
     if (m > 0 && n > 0) {
         svd(A, U, S, V);
-        tol = (real_T)m * S->data[0] * TQ_EPS;
+        tol = (real_T)m * S->data[0] * TQX_EPS;
         /* Strictly above the cut-off; a NaN ends the count. */
         r = 0;
         while (r < n && S->data[r + r * n] > tol) {
@@ -67,9 +41,9 @@ extern "C" void tq_pinv(const tqxArray_real_T *A, tqxArray_real_T *X)
                    &ldx);
         }
     }
-    tqxFree_real_T(&V);
-    tqxFree_real_T(&S);
-    tqxFree_real_T(&U);
+    TQX_FREE(&V);
+    TQX_FREE(&S);
+    TQX_FREE(&U);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
 
@@ -78,16 +52,16 @@ extern "C" void pinv(tqxArray_real_T *A, tqxArray_real_T *X)
     tqxArray_real_T *At = NULL;
     tqxArray_real_T *Xt = NULL;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&At, 2, true);
-    tqxInit_real_T(&Xt, 2, true);
+    TQX_INIT(&At, 2);
+    TQX_INIT(&Xt, 2);
     if (A->size[0] < A->size[1]) {
-        transpose(A, At);
+        tqx_transpose(A, At);
         tq_pinv(At, Xt);
-        transpose(Xt, X);
+        tqx_transpose(Xt, X);
     } else {
         tq_pinv(A, X);
     }
-    tqxFree_real_T(&Xt);
-    tqxFree_real_T(&At);
+    TQX_FREE(&Xt);
+    TQX_FREE(&At);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -5,7 +5,7 @@
 
 #include "xgeqp3.h"
 
-#define TQ_EPS 2.220446049250313E-16
+#include "tqx_constants.h"
 
 extern "C" int32_t rankFromQR(const tqxArray_real_T *QR)
 {
@@ -18,7 +18,7 @@ extern "C" int32_t rankFromQR(const tqxArray_real_T *QR)
     if (p < 1) {
         return 0;
     }
-    tol = muDoubleScalarAbs(QR->data[0]) * (real_T)q * TQ_EPS;
+    tol = muDoubleScalarAbs(QR->data[0]) * (real_T)q * TQX_EPS;
     /* A NaN diagonal entry fails the comparison and ends the count. */
     while (r < p && muDoubleScalarAbs(QR->data[r + r * m]) >= tol) {
         r++;
@@ -54,35 +54,17 @@ extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     int32_t k = A->size[1];
     int32_t nb = B->size[0];
     int32_t p = muIntScalarMin_sint32(m, k);
-    int32_t old = QR->size[0] * QR->size[1];
-    int32_t r, i, info;
-    QR->size[0] = m;
-    QR->size[1] = k;
-    TQX_ENSURE(QR, old, real_T);
-    for (i = 0; i < m * k; i++) {
-        QR->data[i] = A->data[i];
-    }
+    int32_t r, info;
+    tqx_copy(A, QR);
     xgeqp3(QR, tau, jpvt);
     r = rankFromQR(QR);
-    old = Y->size[0];
-    Y->size[0] = k;
-    TQX_ENSURE(Y, old, real_T);
-    for (i = 0; i < k; i++) {
-        Y->data[i] = 0.0;
-    }
-    old = QtB->size[0];
-    QtB->size[0] = nb;
-    TQX_ENSURE(QtB, old, real_T);
-    for (i = 0; i < nb; i++) {
-        QtB->data[i] = B->data[i];
-    }
+    tqx_resize(Y, k, 1);
+    tqx_fill(Y->data, k, 0.0);
+    tqx_copy(B, QtB);
     info = (int32_t)LAPACKE_dormqr(LAPACK_COL_MAJOR, 'L', 'T', nb, 1, p, QR->data, m, tau->data,
                                    QtB->data, nb);
     if (info != 0) {
-        real_T nan = txGetNaN();
-        for (i = 0; i < nb; i++) {
-            QtB->data[i] = nan;
-        }
+        tqx_fill(QtB->data, nb, txGetNaN());
     }
     LSQFromQR(QR, jpvt, QtB, r, Y);
 }

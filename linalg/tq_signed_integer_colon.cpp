@@ -4,11 +4,8 @@
 extern "C" void tq_signed_integer_colon(int32_t n, tqxArray_int32_T *y)
 {
     int32_t len = n > 0 ? n : 0;
-    int32_t old = y->size[0] * y->size[1];
     int32_t i;
-    y->size[0] = 1;
-    y->size[1] = len;
-    TQX_ENSURE(y, old, int32_t);
+    tqx_resize(y, 1, len);
     for (i = 0; i < len; i++) {
         y->data[i] = i + 1;
     }

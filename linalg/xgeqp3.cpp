@@ -2,6 +2,7 @@
 #include "xgeqp3.h"
 
 #include <lapacke.h>
+#include <string.h>
 
 #include "tq_signed_integer_colon.h"
 
@@ -11,42 +12,26 @@ extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t p = muIntScalarMin_sint32(m, n);
-    int32_t old, i, info;
+    int32_t info;
     if (m == 0 || n == 0) {
-        old = tau->size[0];
-        tau->size[0] = 0;
-        TQX_ENSURE(tau, old, real_T);
+        tqx_resize(tau, 0, 1);
         tq_signed_integer_colon(n, jpvt);
         return;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&work, 1);
-    old = tau->size[0];
-    tau->size[0] = p;
-    TQX_ENSURE(tau, old, real_T);
-    work->size[0] = n;
-    TQX_ENSURE(work, 0, int32_t);
-    for (i = 0; i < n; i++) {
-        work->data[i] = 0; /* every column free to move */
-    }
+    tqx_resize(tau, p, 1);
+    tqx_resize(work, n, 1);
+    tqx_fill(work->data, n, 0); /* every column free to move */
     info = (int32_t)LAPACKE_dgeqp3(LAPACK_COL_MAJOR, m, n, A->data, m, work->data, tau->data);
     if (info != 0) {
         real_T nan = txGetNaN();
-        for (i = 0; i < m * n; i++) {
-            A->data[i] = nan;
-        }
-        for (i = 0; i < p; i++) {
-            tau->data[i] = nan;
-        }
+        tqx_fill(A->data, m * n, nan);
+        tqx_fill(tau->data, p, nan);
         tq_signed_integer_colon(n, jpvt);
     } else {
-        old = jpvt->size[0] * jpvt->size[1];
-        jpvt->size[0] = 1;
-        jpvt->size[1] = n;
-        TQX_ENSURE(jpvt, old, int32_t);
-        for (i = 0; i < n; i++) {
-            jpvt->data[i] = work->data[i];
-        }
+        tqx_resize(jpvt, 1, n);
+        memcpy(jpvt->data, work->data, sizeof(int32_t) * (size_t)n);
     }
     TQX_FREE(&work);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);

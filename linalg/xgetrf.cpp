@@ -7,12 +7,9 @@ extern "C" void xgetrf(int32_t m, int32_t n, tqxArray_real_T *A, int32_t lda,
                        tqxArray_int32_T *ipiv, int32_t *info)
 {
     tqxArray_int32_T *work = NULL;
-    int32_t len, old, i, numel;
+    int32_t len, i;
     if (A->size[0] == 0 || A->size[1] == 0) {
-        old = ipiv->size[0] * ipiv->size[1];
-        ipiv->size[0] = 1;
-        ipiv->size[1] = 0;
-        TQX_ENSURE(ipiv, old, int32_t);
+        tqx_resize(ipiv, 1, 0);
         *info = 0;
         return;
     }
@@ -22,19 +19,11 @@ extern "C" void xgetrf(int32_t m, int32_t n, tqxArray_real_T *A, int32_t lda,
     if (len < 1) {
         len = 1;
     }
-    work->size[0] = len;
-    TQX_ENSURE(work, 0, int32_t);
+    tqx_resize(work, len, 1);
     *info = (int32_t)LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, m, n, A->data, lda, work->data);
-    old = ipiv->size[0] * ipiv->size[1];
-    ipiv->size[0] = 1;
-    ipiv->size[1] = len;
-    TQX_ENSURE(ipiv, old, int32_t);
+    tqx_resize(ipiv, 1, len);
     if (*info < 0) {
-        real_T nan = txGetNaN();
-        numel = A->size[0] * A->size[1];
-        for (i = 0; i < numel; i++) {
-            A->data[i] = nan;
-        }
+        tqx_fill(A->data, A->size[0] * A->size[1], txGetNaN());
         for (i = 0; i < len; i++) {
             ipiv->data[i] = i + 1;
         }

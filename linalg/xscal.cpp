@@ -1,7 +1,7 @@
 /* xscal: scales a stretch of a vector in place with dscal. */
 #include "xscal.h"
 
-extern "C" void dscal_(const int *n, const double *a, double *x, const int *incx);
+#include "blas.h"
 
 extern "C" void xscal(int32_t n, real_T a, tqxArray_real_T *x, int32_t ix0)
 {

@@ -1,6 +1,8 @@
 // Test support: values, plug-in calls through the host, and leak checks.
 #include "harness.hpp"
 
+#include <cstring>
+
 #include "frame.h"
 
 
@@ -79,6 +81,49 @@ void in_call(const std::function<void()> &body)
 {
     tessel::Host::instance().run_in_call(&root_tls, body);
     expect_clean("internal call");
+}
+
+void in_frame(const std::function<void()> &body)
+{
+    in_call([&] {
+        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+        body();
+        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+    });
+}
+
+void record(tqxArray_real_T **pp, int nd, int32_t rows, int32_t cols, const std::vector<double> &v)
+{
+    TQX_INIT(pp, nd);
+    tqx_resize(*pp, rows, cols);
+    for (size_t i = 0; i < v.size(); i++) (*pp)->data[i] = v[i];
+}
+
+std::vector<double> elems(const tqxArray_real_T *X)
+{
+    const int32_t n = tqx_numel(X->size, X->ndims);
+    return std::vector<double>(X->data, X->data + n);
+}
+
+std::vector<int32_t> ielems(const tqxArray_int32_T *X)
+{
+    const int32_t n = tqx_numel(X->size, X->ndims);
+    return std::vector<int32_t>(X->data, X->data + n);
+}
+
+void expect_same_bits(const std::vector<double> &got, const std::vector<double> &want, const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(0, std::memcmp(&got[i], &want[i], sizeof(double)))
+            << what << ": entry " << i << " is " << got[i] << ", want " << want[i];
+    }
+}
+
+void expect_near(const std::vector<double> &got, const std::vector<double> &want, double tol, const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " entry " << i;
 }
 
 } // namespace th

@@ -117,12 +117,19 @@ TEST_F(RegionDraw, OutlineAndShadedProperties)
     }
 }
 
-TEST_F(RegionDraw, ShadedTheHostRejectsComesBackAsItsError)
+TEST_F(RegionDraw, ShadedOutsideZeroToOneIsRefusedUnderItsName)
 {
-    // The polygon is drawn, then "set" refuses the transparency.
-    tessel::Error e = th::call_error("regiondraw", 1, {square_A(), ones4(), orange(), num(NAN)});
-    EXPECT_EQ(e.id(), "Tessel:graphics:BadPropertyValue");
-    e = th::call_error("regiondraw", 1, {square_A(), ones4(), mat_rows({{2, 0, 0}}), num(0)});
+    const size_t before = tessel::current_figure().polygons().size();
+    for (double shaded : std::vector<double>{NAN, -0.1, 1.0000000000000002, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(shaded);
+        tessel::Error e = th::call_error("regiondraw", 1, {square_A(), ones4(), orange(), num(shaded)});
+        EXPECT_EQ(e.id(), "RHC:computation:ERHCRegionDrawShaded");
+        EXPECT_NE(std::string(e.what()).find("\"shaded\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(tessel::current_figure().polygons().size(), before) << "refused before anything is drawn";
+    EXPECT_EQ(draw(square_A(), ones4(), orange(), 1.0).face_alpha, 1.0);
+    // What the host's "patch" refuses still comes back as its own error.
+    tessel::Error e = th::call_error("regiondraw", 1, {square_A(), ones4(), mat_rows({{2, 0, 0}}), num(0)});
     EXPECT_EQ(e.id(), "Tessel:graphics:BadPatchInput");
 }
 

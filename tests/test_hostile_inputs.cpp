@@ -1,8 +1,7 @@
 // Every deliverable against hostile inputs: each input in turn replaced by a value of
 // the wrong class or shape, an empty array, NaN or Inf data, or one infinite entry among
-// finite ones. A call must either return
-// or raise an error that names what is wrong; it never crashes, hangs or leaks (the
-// sanitizer tree runs this too).
+// finite ones. A call must either return or raise an error that names what is wrong; it
+// never crashes, hangs or leaks (the sanitizer tree runs this too).
 #include <unistd.h>
 
 #include <cmath>
@@ -20,8 +19,9 @@ using tessel::Value;
 
 namespace {
 
-const double kNaN = std::nan("");
-const double kInf = INFINITY;
+using th::kInf;
+using th::kNaN;
+
 
 struct Entry {
     const char *name;
@@ -189,46 +189,38 @@ TEST(HostileInputs, InfiniteEntryIsTreatedAsNaNBeforeTheSvd)
 }
 
 // Both SVD roads take a matrix with one infinite entry as LAPACK takes a NaN: an
-// argument error, every factor entry NaN, and the argument unchanged.
+// argument error, every factor entry NaN, and svd's argument unchanged.
 TEST(HostileInputs, BothSvdRoadsRefuseANonFiniteEntry)
 {
     const double bad_entries[] = {kInf, -kInf, kNaN};
     std::function<void()> both_roads = [&] {
         for (double bad : bad_entries) {
-            th::in_call([&] {
-                tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-                std::vector<double> a = {1, 2, 0, bad, 1, 1};
-                int32_t sz[2] = {3, 2};
-                tqxArray_real_T A = {a.data(), sz, 6, 2, false};
+            th::in_frame([&] {
+                const std::vector<double> a = {1, 2, 0, bad, 1, 1};
+                th::Borrowed A(3, 2, a);
                 tqxArray_real_T *U = nullptr, *S = nullptr, *V = nullptr, *W = nullptr, *s = nullptr;
-                tqxInit_real_T(&U, 2, true);
-                tqxInit_real_T(&S, 2, true);
-                tqxInit_real_T(&V, 2, true);
-                tqxInit_real_T(&W, 2, true);
-                tqxInit_real_T(&s, 1, true);
+                th::record(&U, 2, 0, 0, {});
+                th::record(&S, 2, 0, 0, {});
+                th::record(&V, 2, 0, 0, {});
+                th::record(&W, 2, 3, 2, a);
+                th::record(&s, 1, 0, 0, {});
                 svd(&A, U, S, V);
-                for (int32_t i = 0; i < 6; ++i) EXPECT_TRUE(std::isnan(U->data[i])) << "svd U " << i;
-                for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(std::isnan(V->data[i])) << "svd V " << i;
+                for (double v : th::elems(U)) EXPECT_TRUE(std::isnan(v)) << "svd U, bad entry " << bad;
+                for (double v : th::elems(V)) EXPECT_TRUE(std::isnan(v)) << "svd V, bad entry " << bad;
+                th::expect_same_bits({th::elems(S)[1], th::elems(S)[2]}, {0.0, 0.0}, "S off the diagonal");
                 EXPECT_TRUE(std::isnan(S->data[0]) && std::isnan(S->data[3]));
-                EXPECT_EQ(S->data[1], 0.0);
-                EXPECT_EQ(S->data[2], 0.0);
-                EXPECT_EQ(a[1], 2.0);
-                EXPECT_TRUE(a[3] == bad || std::isnan(bad)) << "svd changed its argument";
-                // The fallback on its own (it destroys its argument, so it gets a copy).
-                tqx_resize(W, 3, 2);
-                for (int32_t i = 0; i < 6; ++i) W->data[i] = a[static_cast<size_t>(i)];
+                th::expect_same_bits(A.d, a, "svd's argument");
                 int32_t info = 0;
                 xgesvd(W, U, s, V, &info);
                 EXPECT_LT(info, 0);
-                for (int32_t i = 0; i < 6; ++i) EXPECT_TRUE(std::isnan(U->data[i])) << "xgesvd U " << i;
-                for (int32_t i = 0; i < 2; ++i) EXPECT_TRUE(std::isnan(s->data[i])) << "xgesvd s " << i;
-                for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(std::isnan(V->data[i])) << "xgesvd V " << i;
-                tqxFree_real_T(&s);
-                tqxFree_real_T(&W);
-                tqxFree_real_T(&V);
-                tqxFree_real_T(&S);
-                tqxFree_real_T(&U);
-                tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+                for (double v : th::elems(U)) EXPECT_TRUE(std::isnan(v)) << "xgesvd U, bad entry " << bad;
+                for (double v : th::elems(s)) EXPECT_TRUE(std::isnan(v)) << "xgesvd s, bad entry " << bad;
+                for (double v : th::elems(V)) EXPECT_TRUE(std::isnan(v)) << "xgesvd V, bad entry " << bad;
+                TQX_FREE(&s);
+                TQX_FREE(&W);
+                TQX_FREE(&V);
+                TQX_FREE(&S);
+                TQX_FREE(&U);
             });
         }
     };

@@ -2,9 +2,6 @@
 // their exit statuses, and plug-in calls, in-process and through the tessel program.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +17,8 @@
 #include "../host/src/lang_interpreter.hpp"
 #include "../host/src/lang_parser.hpp"
 #include "../host/src/lang_printer.hpp"
+#include "harness.hpp"
+#include "program.hpp"
 #include "tessel/host.hpp"
 
 namespace {
@@ -29,8 +28,8 @@ using tessel::Value;
 using tessel::lang::Expr;
 using tessel::lang::Statement;
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using th::kInf;
+using th::kNaN;
 
 uint64_t bits(double d)
 {
@@ -524,55 +523,20 @@ TEST_F(Language, PluginErrorsReachTheUser)
 
 // ---- the tessel program ----
 
-std::string temp_path(const std::string &name)
-{
-    return ::testing::TempDir() + "tessel_language_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using th::temp_path;
 
 // Runs the built program with args, stdin_text on its standard input and, when
 // given, TESSEL_PATH set to tessel_path.
 Outcome run_program(const std::vector<std::string> &args, const std::string &stdin_text = "",
                 const char *tessel_path = nullptr)
 {
-    const std::string in = temp_path("stdin"), out = temp_path("stdout"), err = temp_path("stderr");
-    std::ofstream(in, std::ios::binary) << stdin_text;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fi = open(in.c_str(), O_RDONLY);
-        int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fi < 0 || fo < 0 || fe < 0) _exit(127);
-        dup2(fi, 0);
-        dup2(fo, 1);
-        dup2(fe, 2);
-        if (tessel_path)
-            setenv("TESSEL_PATH", tessel_path, 1);
-        else
-            unsetenv("TESSEL_PATH");
-        std::vector<char *> argv;
-        std::string prog = TESSEL_PROGRAM;
-        argv.push_back(prog.data());
-        std::vector<std::string> copy = args;
-        for (std::string &a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
+    th::ProgramSetup setup;
+    setup.stdin_path = temp_path("stdin");
+    setup.tessel_path = tessel_path;
+    std::ofstream(setup.stdin_path, std::ios::binary) << stdin_text;
+    th::ProgramRun r = th::run_program(args, setup);
+    std::remove(setup.stdin_path.c_str());
+    return {r.status, r.out, r.err};
 }
 
 TEST(LanguageProgram, ReadsTextFileAndStandardInput)

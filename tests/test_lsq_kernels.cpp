@@ -20,59 +20,21 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using th::kNaN;
+
 const double kEps = 2.220446049250313e-16;
-
-// A record borrowing a vector's elements, as the entry layer wraps a host input.
-struct Borrowed {
-    std::vector<double> d;
-    int32_t sz[2];
-    tqxArray_real_T rec;
-    Borrowed(int32_t rows, int32_t cols, std::vector<double> v) : d(std::move(v)), sz{rows, cols}
-    {
-        rec = {d.data(), sz, rows * cols, 2, false};
-    }
-    explicit Borrowed(std::vector<double> v) : d(std::move(v)), sz{static_cast<int32_t>(d.size()), 1}
-    {
-        rec = {d.data(), sz, sz[0], 1, false};
-    }
-    Borrowed(const Borrowed &) = delete;
-    tqxArray_real_T *operator&() { return &rec; }
-};
-
-std::vector<double> values(const tqxArray_real_T *X)
-{
-    int32_t n = tqx_numel(X->size, X->ndims);
-    return std::vector<double>(X->data, X->data + n);
-}
-
-std::vector<int32_t> ivalues(const tqxArray_int32_T *X)
-{
-    int32_t n = tqx_numel(X->size, X->ndims);
-    return std::vector<int32_t>(X->data, X->data + n);
-}
-
-// Runs body inside a call with a heap-reference frame of its own.
-void in_frame(const std::function<void()> &body)
-{
-    th::in_call([&] {
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        body();
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    });
-}
 
 std::vector<double> solve(int32_t m, int32_t k, const std::vector<double> &a, const std::vector<double> &b)
 {
     std::vector<double> y;
-    in_frame([&] {
-        Borrowed A(m, k, a);
-        Borrowed B(b);
+    th::in_frame([&] {
+        th::Borrowed A(m, k, a);
+        th::Borrowed B(b);
         tqxArray_real_T *Y = nullptr;
         tqxInit_real_T(&Y, 1, true);
         mldivide(&A, &B, Y);
         EXPECT_EQ(Y->ndims, 1);
-        y = values(Y);
+        y = th::elems(Y);
         tqxFree_real_T(&Y);
     });
     return y;
@@ -159,9 +121,9 @@ TEST(LsqMldivide, RankTestOnTheFactor)
         r[0] = c.r11;
         r[static_cast<size_t>(c.m)] = 0.5; // R(1,2)
         r[static_cast<size_t>(1 + c.m)] = c.r22;
-        Borrowed QR(c.m, c.k, r);
+        th::Borrowed QR(c.m, c.k, r);
         int32_t rank = -1;
-        in_frame([&] { rank = rankFromQR(&QR); });
+        th::in_frame([&] { rank = rankFromQR(&QR); });
         EXPECT_EQ(rank, c.rank) << c.what;
     }
 }
@@ -193,9 +155,9 @@ TEST(LsqMldivide, RightSideOfTheWrongLengthIsRefused)
 {
     for (auto mk : {std::pair<int, int>{2, 2}, std::pair<int, int>{3, 2}}) {
         try {
-            in_frame([&] {
-                Borrowed A(mk.first, mk.second, std::vector<double>(static_cast<size_t>(mk.first * mk.second), 1.0));
-                Borrowed B(std::vector<double>(static_cast<size_t>(mk.first + 1), 1.0));
+            th::in_frame([&] {
+                th::Borrowed A(mk.first, mk.second, std::vector<double>(static_cast<size_t>(mk.first * mk.second), 1.0));
+                th::Borrowed B(std::vector<double>(static_cast<size_t>(mk.first + 1), 1.0));
                 tqxArray_real_T *Y = nullptr;
                 tqxInit_real_T(&Y, 1, true);
                 mldivide(&A, &B, Y);
@@ -216,12 +178,12 @@ TEST(LsqMldivide, TwoRowFormEqualsTheGeneralRoutine)
     for (const Case &c : cases) {
         std::vector<double> general = solve(2, c.k, c.a, {3, 5});
         std::vector<double> pair;
-        in_frame([&] {
-            Borrowed A(2, c.k, c.a);
+        th::in_frame([&] {
+            th::Borrowed A(2, c.k, c.a);
             tqxArray_real_T *Y = nullptr;
             tqxInit_real_T(&Y, 1, true);
             mldivide_two_rows(&A, 3, 5, Y);
-            pair = values(Y);
+            pair = th::elems(Y);
             tqxFree_real_T(&Y);
         });
         EXPECT_EQ(pair, general) << "k = " << c.k;
@@ -231,14 +193,14 @@ TEST(LsqMldivide, TwoRowFormEqualsTheGeneralRoutine)
 
 TEST(LsqFactorisations, EmptyAndFailedCalls)
 {
-    in_frame([] {
+    th::in_frame([] {
         tqxArray_int32_T *piv = nullptr;
         tqxArray_real_T *tau = nullptr;
         TQX_INIT(&piv, 2);
         tqxInit_real_T(&tau, 1, true);
         int32_t info = 7;
 
-        Borrowed E(0, 2, {});
+        th::Borrowed E(0, 2, {});
         xgetrf(0, 2, &E, 1, piv, &info);
         EXPECT_EQ(info, 0);
         EXPECT_EQ(piv->size[0], 1);
@@ -246,17 +208,15 @@ TEST(LsqFactorisations, EmptyAndFailedCalls)
 
         // A leading dimension below the row count is a LAPACK argument error:
         // the factor becomes NaN and the pivots the identity.
-        Borrowed L(2, 2, {1, 2, 3, 4});
+        th::Borrowed L(2, 2, {1, 2, 3, 4});
         tqxArray_real_T *Lw = nullptr;
         tqxInit_real_T(&Lw, 2, true);
-        Lw->size[0] = 2;
-        Lw->size[1] = 2;
-        TQX_ENSURE(Lw, 0, real_T);
+        tqx_resize(Lw, 2, 2);
         for (int i = 0; i < 4; ++i) Lw->data[i] = L.d[static_cast<size_t>(i)];
         xgetrf(2, 2, Lw, 1, piv, &info);
         EXPECT_LT(info, 0);
-        for (double v : values(Lw)) EXPECT_TRUE(std::isnan(v));
-        EXPECT_EQ(ivalues(piv), (std::vector<int32_t>{1, 2}));
+        for (double v : th::elems(Lw)) EXPECT_TRUE(std::isnan(v));
+        EXPECT_EQ(th::ielems(piv), (std::vector<int32_t>{1, 2}));
 
         // A zero pivot (info > 0) keeps LAPACK's factors and pivots.
         for (int i = 0; i < 4; ++i) Lw->data[i] = 0.0;
@@ -264,24 +224,24 @@ TEST(LsqFactorisations, EmptyAndFailedCalls)
         EXPECT_GT(info, 0);
         EXPECT_EQ(piv->size[1], 2);
 
-        Borrowed W(0, 3, {});
+        th::Borrowed W(0, 3, {});
         xgeqp3(&W, tau, piv);
         EXPECT_EQ(tau->size[0], 0);
-        EXPECT_EQ(ivalues(piv), (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(th::ielems(piv), (std::vector<int32_t>{1, 2, 3}));
 
         // Pivoting puts the column of largest norm first.
-        Borrowed Q(2, 3, {1, 0, 0, 3, 2, 0});
+        th::Borrowed Q(2, 3, {1, 0, 0, 3, 2, 0});
         xgeqp3(&Q, tau, piv);
         EXPECT_EQ(tau->size[0], 2);
         EXPECT_EQ(piv->data[0], 2);
         EXPECT_NEAR(std::fabs(Q.d[0]), 3.0, 1e-15);
 
         // LAPACK refuses a NaN matrix: A and tau NaN, the identity permutation.
-        Borrowed N(2, 2, {kNaN, 1, 1, 5});
+        th::Borrowed N(2, 2, {kNaN, 1, 1, 5});
         xgeqp3(&N, tau, piv);
         for (double v : N.d) EXPECT_TRUE(std::isnan(v));
-        for (double v : values(tau)) EXPECT_TRUE(std::isnan(v));
-        EXPECT_EQ(ivalues(piv), (std::vector<int32_t>{1, 2}));
+        for (double v : th::elems(tau)) EXPECT_TRUE(std::isnan(v));
+        EXPECT_EQ(th::ielems(piv), (std::vector<int32_t>{1, 2}));
 
         tqxFree_real_T(&Lw);
         tqxFree_real_T(&tau);
@@ -291,7 +251,7 @@ TEST(LsqFactorisations, EmptyAndFailedCalls)
 
 TEST(LsqHelpers, ColonAllXscal)
 {
-    in_frame([] {
+    th::in_frame([] {
         tqxArray_int32_T *y = nullptr;
         TQX_INIT(&y, 2);
         for (int32_t n : {0, -2}) {
@@ -300,7 +260,7 @@ TEST(LsqHelpers, ColonAllXscal)
             EXPECT_EQ(y->size[1], 0) << n;
         }
         tq_signed_integer_colon(3, y);
-        EXPECT_EQ(ivalues(y), (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(th::ielems(y), (std::vector<int32_t>{1, 2, 3}));
         TQX_FREE(&y);
 
         boolean_T none[1] = {false};
@@ -314,7 +274,7 @@ TEST(LsqHelpers, ColonAllXscal)
         EXPECT_FALSE(all(&mixed));
         EXPECT_TRUE(all(&trues));
 
-        Borrowed x(std::vector<double>{1, 2, 3, 4});
+        th::Borrowed x(std::vector<double>{1, 2, 3, 4});
         xscal(0, 5.0, &x, 1);
         EXPECT_EQ(x.d, (std::vector<double>{1, 2, 3, 4}));
         xscal(2, -2.0, &x, 2);
@@ -326,8 +286,8 @@ std::vector<double> pseudo(int32_t m, int32_t n, const std::vector<double> &a, i
                            int32_t *cols = nullptr)
 {
     std::vector<double> x;
-    in_frame([&] {
-        Borrowed A(m, n, a);
+    th::in_frame([&] {
+        th::Borrowed A(m, n, a);
         tqxArray_real_T *X = nullptr;
         tqxInit_real_T(&X, 2, true);
         pinv(&A, X);
@@ -335,7 +295,7 @@ std::vector<double> pseudo(int32_t m, int32_t n, const std::vector<double> &a, i
         EXPECT_EQ(X->size[1], m);
         if (rows) *rows = X->size[0];
         if (cols) *cols = X->size[1];
-        x = values(X);
+        x = th::elems(X);
         tqxFree_real_T(&X);
     });
     return x;
@@ -426,8 +386,8 @@ TEST(LsqSvd, EconomyFactorsReproduceTheMatrix)
         const int m = mn.first, n = mn.second, s = std::min(m, n);
         std::vector<double> a(static_cast<size_t>(m * n));
         for (size_t i = 0; i < a.size(); ++i) a[i] = std::sin(1.0 + static_cast<double>(i));
-        in_frame([&] {
-            Borrowed A(m, n, a);
+        th::in_frame([&] {
+            th::Borrowed A(m, n, a);
             tqxArray_real_T *U = nullptr, *S = nullptr, *V = nullptr;
             tqxInit_real_T(&U, 2, true);
             tqxInit_real_T(&S, 2, true);
@@ -467,8 +427,8 @@ TEST(LsqSvd, EconomyFactorsReproduceTheMatrix)
 // keeps its zeros off the diagonal, and the argument is still not changed.
 TEST(LsqSvd, ArgumentErrorFillsTheFactorsWithNaN)
 {
-    in_frame([] {
-        Borrowed A(3, 2, {1, kNaN, 0, 2, 1, 1});
+    th::in_frame([] {
+        th::Borrowed A(3, 2, {1, kNaN, 0, 2, 1, 1});
         const std::vector<double> before = A.d;
         tqxArray_real_T *U = nullptr, *S = nullptr, *V = nullptr;
         tqxInit_real_T(&U, 2, true);
@@ -479,8 +439,8 @@ TEST(LsqSvd, ArgumentErrorFillsTheFactorsWithNaN)
         EXPECT_EQ(U->size[1], 2);
         EXPECT_EQ(V->size[0], 2);
         EXPECT_EQ(V->size[1], 2);
-        for (double v : values(U)) EXPECT_TRUE(std::isnan(v));
-        for (double v : values(V)) EXPECT_TRUE(std::isnan(v));
+        for (double v : th::elems(U)) EXPECT_TRUE(std::isnan(v));
+        for (double v : th::elems(V)) EXPECT_TRUE(std::isnan(v));
         ASSERT_EQ(S->size[0], 2);
         EXPECT_TRUE(std::isnan(S->data[0]) && std::isnan(S->data[3]));
         EXPECT_EQ(S->data[1], 0.0);
@@ -502,7 +462,7 @@ TEST(LsqSvd, FallbackDecomposition)
     for (const Case &c : cases) {
         const int32_t m = c.m, n = c.n, s = std::min(m, n);
         const bool nan = !c.a.empty() && std::isnan(c.a[0]);
-        in_frame([&] {
+        th::in_frame([&] {
             tqxArray_real_T *A = nullptr, *U = nullptr, *sv = nullptr, *V = nullptr;
             tqxInit_real_T(&A, 2, true);
             tqxInit_real_T(&U, 2, true);
@@ -519,9 +479,9 @@ TEST(LsqSvd, FallbackDecomposition)
             EXPECT_EQ(V->size[1], s);
             if (nan) {
                 EXPECT_LT(info, 0);
-                for (double v : values(U)) EXPECT_TRUE(std::isnan(v));
-                for (double v : values(sv)) EXPECT_TRUE(std::isnan(v));
-                for (double v : values(V)) EXPECT_TRUE(std::isnan(v));
+                for (double v : th::elems(U)) EXPECT_TRUE(std::isnan(v));
+                for (double v : th::elems(sv)) EXPECT_TRUE(std::isnan(v));
+                for (double v : th::elems(V)) EXPECT_TRUE(std::isnan(v));
             } else {
                 EXPECT_EQ(info, 0);
                 for (int32_t i = 0; i < m; ++i)

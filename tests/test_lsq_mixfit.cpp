@@ -10,8 +10,9 @@ using tessel::Value;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kInf;
+using th::kNaN;
+
 
 struct Fit {
     std::vector<double> x, y;
@@ -26,12 +27,6 @@ Fit mixfit(const Value &A, const Value &B, const Value &c, double maxiter, doubl
         return {};
     }
     return {th::vec(r[0]), th::vec(r[1]), r[2].scalar()};
-}
-
-void expect_near(const std::vector<double> &got, const std::vector<double> &want, double tol, const std::string &what)
-{
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " entry " << i;
 }
 
 TEST(LsqMixfit, WorkedProblems)
@@ -56,8 +51,8 @@ TEST(LsqMixfit, WorkedProblems)
     };
     for (const Case &c : cases) {
         Fit f = mixfit(c.A, c.B, c.c, c.maxiter, 1e-9);
-        expect_near(f.x, c.x, 1e-14, std::string(c.what) + " x");
-        expect_near(f.y, c.y, 1e-14, std::string(c.what) + " y");
+        th::expect_near(f.x, c.x, 1e-14, std::string(c.what) + " x");
+        th::expect_near(f.y, c.y, 1e-14, std::string(c.what) + " y");
         EXPECT_EQ(f.iter, c.iter) << c.what;
     }
     // With the free block absorbing row 2, x = +0 exactly when held at zero.
@@ -76,7 +71,7 @@ TEST(LsqMixfit, OutputCountsAndEmptyProblem)
     for (int n_out : {0, 1}) {
         std::vector<Value> r = th::call("mixfit", n_out, args);
         ASSERT_EQ(r.size(), 1u);
-        expect_near(th::vec(r[0]), {3}, 1e-14, "x");
+        th::expect_near(th::vec(r[0]), {3}, 1e-14, "x");
     }
     EXPECT_EQ(th::call_error("mixfit", 4, args).id(), "TQRT:runTime:TooManyOutputArguments");
 

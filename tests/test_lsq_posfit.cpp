@@ -10,8 +10,9 @@ using tessel::Value;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kInf;
+using th::kNaN;
+
 
 struct Fit {
     std::vector<double> x, w;
@@ -27,12 +28,6 @@ Fit posfit(const Value &A, const Value &b, double maxiter, double tol)
     }
     EXPECT_EQ(r[0].cols(), r[0].numel() == 0 ? r[0].cols() : 1) << "x is a column";
     return {th::vec(r[0]), th::vec(r[1]), r[2].scalar()};
-}
-
-void expect_near(const std::vector<double> &got, const std::vector<double> &want, double tol, const std::string &what)
-{
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " entry " << i;
 }
 
 TEST(LsqPosfit, WorkedProblemsAndIterationLimits)
@@ -56,8 +51,8 @@ TEST(LsqPosfit, WorkedProblemsAndIterationLimits)
     for (const Case &c : cases) {
         const std::string what = "maxiter " + std::to_string(c.maxiter);
         Fit f = posfit(A, b, c.maxiter, 1e-9);
-        expect_near(f.x, c.x, 1e-14, what + " x");
-        expect_near(f.w, c.w, 1e-14, what + " w");
+        th::expect_near(f.x, c.x, 1e-14, what + " x");
+        th::expect_near(f.w, c.w, 1e-14, what + " w");
         EXPECT_EQ(f.iter, c.iter) << what;
     }
     // A column that left the list is exactly +0; before any solve w = -A'b exactly.
@@ -130,7 +125,7 @@ TEST(LsqPosfit, OutputCounts)
     for (int n_out : {0, 1}) {
         std::vector<Value> r = th::call("posfit", n_out, args);
         ASSERT_EQ(r.size(), 1u) << n_out;
-        expect_near(th::vec(r[0]), {0, 1}, 1e-14, "x");
+        th::expect_near(th::vec(r[0]), {0, 1}, 1e-14, "x");
     }
     EXPECT_EQ(th::call_error("posfit", 4, args).id(), "TQRT:runTime:TooManyOutputArguments");
 }
@@ -193,7 +188,7 @@ TEST(LsqPosfit, NonFiniteDataEndsTheCall)
     // A NaN tolerance: the feasibility test can never pass.
     f = posfit(th::mat_rows({{3, 1}, {1, 1}}), th::col({0, 2}), 100, kNaN);
     EXPECT_EQ(f.iter, 1);
-    expect_near(f.x, {0.2, 0}, 1e-14, "NaN tolerance x");
+    th::expect_near(f.x, {0.2, 0}, 1e-14, "NaN tolerance x");
 
     // The same with no iteration limit at all.
     f = posfit(th::mat_rows({{3, 1}, {1, 1}}), th::col({kNaN, 2}), kInf, 1e-9);

@@ -15,22 +15,14 @@ using th::Value;
 
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kInf;
+
 
 bool flag(const Value &v)
 {
     EXPECT_EQ(tessel::ClassId::Logical, v.cls());
     EXPECT_EQ(1, v.numel());
     return v.logicals()[0];
-}
-
-void expect_same_bits(const std::vector<double> &got, const std::vector<double> &want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); i++) {
-        EXPECT_EQ(0, std::memcmp(&got[i], &want[i], sizeof(double)))
-            << "element " << i << ": " << got[i] << " vs " << want[i];
-    }
 }
 
 // The unit square 0 <= x1, x2 <= 1.
@@ -105,7 +97,7 @@ TEST(Poly1Regionseed, WorkedCases)
     auto zeros = th::call("regionseed", 1, {mat(0, 3, {}), col({}), num(1e-9), num(100)});
     EXPECT_EQ(3, zeros[0].rows());
     EXPECT_EQ(1, zeros[0].cols());
-    expect_same_bits(th::vec(zeros[0]), {0, 0, 0});
+    th::expect_same_bits(th::vec(zeros[0]), {0, 0, 0});
     auto none = th::call("regionseed", 1, {mat(2, 0, {}), col({1, 2}), num(1e-9), num(100)});
     EXPECT_EQ(0, none[0].numel());
 
@@ -139,7 +131,7 @@ TEST(Poly1Regionseed, IsTheFreeBlockOfMixfit)
             auto seed = th::call("regionseed", 1, {A, b, num(1e-9), num(maxiter)});
             auto mix = th::call("mixfit", 2, {mat(m, m, I), A, b, num(maxiter), num(1e-9)});
             ASSERT_EQ(2u, mix.size());
-            expect_same_bits(th::vec(seed[0]), th::vec(mix[1]));
+            th::expect_same_bits(th::vec(seed[0]), th::vec(mix[1]));
         }
     }
 }
@@ -189,7 +181,7 @@ TEST(Poly1Regionsolid, WorkedCases)
         EXPECT_EQ(c.A.cols(), out[1].rows()) << c.what;
         if (!c.x.empty()) {
             SCOPED_TRACE(c.what);
-            expect_same_bits(th::vec(out[1]), c.x);
+            th::expect_same_bits(th::vec(out[1]), c.x);
         }
     }
 }
@@ -218,7 +210,7 @@ TEST(Poly1Regionsolid, ComparisonsAtTheirBounds)
         auto out = th::call("regionsolid", 2, {c.A, c.b, num(c.radius), col({c.x0}), num(c.nnlstol), num(100), num(50)});
         ASSERT_EQ(2u, out.size());
         EXPECT_TRUE(flag(out[0]));
-        expect_same_bits(th::vec(out[1]), {c.x});
+        th::expect_same_bits(th::vec(out[1]), {c.x});
     }
 }
 
@@ -265,7 +257,7 @@ TEST(Poly1Regionsolid, BisectionReturnsTheLastPassesFreeBlock)
         }
         auto mix = th::call("mixfit", 2, {mat(m, m, I), c.A, col(d), num(c.maxiterNNLS), num(1e-9)});
         ASSERT_EQ(2u, mix.size());
-        expect_same_bits(th::vec(out[1]), th::vec(mix[1]));
+        th::expect_same_bits(th::vec(out[1]), th::vec(mix[1]));
     }
 }
 
@@ -284,14 +276,14 @@ TEST(Poly1Regionsolid, EmptyStartPointIsTheInteriorPoint)
             auto from_empty = th::call("regionsolid", 2, {A, b, num(radius), x0, num(1e-9), num(itn), num(50)});
             auto from_seed = th::call("regionsolid", 2, {A, b, num(radius), seed[0], num(1e-9), num(itn), num(50)});
             EXPECT_EQ(flag(from_seed[0]), flag(from_empty[0])) << "radius " << radius << " maxiterNNLS " << itn;
-            expect_same_bits(th::vec(from_empty[1]), th::vec(from_seed[1]));
+            th::expect_same_bits(th::vec(from_empty[1]), th::vec(from_seed[1]));
             EXPECT_EQ(0, x0.numel());
         }
     }
     // A given x0 is protected too: the caller's value never changes.
     Value given = col({0.1, 0.2});
     th::call("regionsolid", 2, {A, b, num(0.3), given, num(1e-9), num(100), num(50)});
-    expect_same_bits(th::vec(given), {0.1, 0.2});
+    th::expect_same_bits(th::vec(given), {0.1, 0.2});
 }
 
 // The bisection ends even with no pass limit: at the resolution of doubles (nnlstol 0)
@@ -308,7 +300,7 @@ TEST(Poly1Regionsolid, BisectionEndsWithoutAPassLimit)
     // The answers agree with a large finite pass limit.
     auto at_lim = th::call("regionsolid", 2, {A, b, num(1.0), col({0.5}), num(0.0), num(100), num(5000)});
     EXPECT_EQ(flag(at_lim[0]), flag(at[0]));
-    expect_same_bits(th::vec(at[1]), th::vec(at_lim[1]));
+    th::expect_same_bits(th::vec(at[1]), th::vec(at_lim[1]));
 }
 
 TEST(Poly1Errors, SizesThatDisagreeNameTheInputs)

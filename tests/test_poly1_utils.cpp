@@ -17,58 +17,26 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kInf;
+using th::kNaN;
 
-// A record of nd extents holding v, registered on the current heap-reference frame.
-tqxArray_real_T *make(int nd, int32_t r, int32_t c, const std::vector<double> &v)
-{
-    tqxArray_real_T *X = nullptr;
-    tqxInit_real_T(&X, nd, true);
-    X->size[0] = nd == 1 ? r * c : r;
-    if (nd > 1) X->size[1] = c;
-    tqxEnsureCapacity(X, 0, sizeof(double));
-    for (size_t i = 0; i < v.size(); i++) X->data[i] = v[i];
-    return X;
-}
-
-std::vector<double> elems(const tqxArray_real_T *X)
-{
-    int32_t n = tqx_numel(X->size, X->ndims);
-    return std::vector<double>(X->data, X->data + n);
-}
-
-// Runs body inside a plug-in call with its own heap-reference frame; the records made
-// by `make` are freed when the frame's owner frees them (the body's responsibility).
-void run(const std::function<void()> &body)
-{
-    th::in_call([&] {
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        body();
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    });
-}
-
-void expect_same_bits(const std::vector<double> &got, const std::vector<double> &want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); i++) {
-        EXPECT_EQ(0, std::memcmp(&got[i], &want[i], sizeof(double)))
-            << "element " << i << ": " << got[i] << " vs " << want[i];
-    }
-}
 
 } // namespace
 
 TEST(Poly1Utils, NormsOfColumnsAndRows)
 {
-    run([] {
-        tqxArray_real_T *e = make(1, 0, 1, {});
-        tqxArray_real_T *c = make(1, 2, 1, {3, 4});
-        tqxArray_real_T *r0 = make(2, 1, 0, {});
-        tqxArray_real_T *r = make(2, 1, 2, {3, 4});
+    th::in_frame([] {
+        tqxArray_real_T *e = nullptr;
+        th::record(&e, 1, 0, 1, {});
+        tqxArray_real_T *c = nullptr;
+        th::record(&c, 1, 2, 1, {3, 4});
+        tqxArray_real_T *r0 = nullptr;
+        th::record(&r0, 2, 1, 0, {});
+        tqxArray_real_T *r = nullptr;
+        th::record(&r, 2, 1, 2, {3, 4});
         // A 1-by-n row: the length comes from the second extent, not the first.
-        tqxArray_real_T *r5 = make(2, 1, 5, {1, 1, 1, 1, 1});
+        tqxArray_real_T *r5 = nullptr;
+        th::record(&r5, 2, 1, 5, {1, 1, 1, 1, 1});
         EXPECT_EQ(0.0, norm(e));
         EXPECT_EQ(5.0, norm(c));
         EXPECT_EQ(0.0, norm_row(r0));
@@ -84,11 +52,14 @@ TEST(Poly1Utils, NormsOfColumnsAndRows)
 
 TEST(Poly1Utils, RdivideFollowsIeeeAndResizesItsResult)
 {
-    run([] {
-        tqxArray_real_T *x = make(1, 3, 1, {1, 0, -1});
-        tqxArray_real_T *y = make(1, 3, 1, {0, 0, 0});
+    th::in_frame([] {
+        tqxArray_real_T *x = nullptr;
+        th::record(&x, 1, 3, 1, {1, 0, -1});
+        tqxArray_real_T *y = nullptr;
+        th::record(&y, 1, 3, 1, {0, 0, 0});
         // A result that held ten elements is reused and shrinks to three.
-        tqxArray_real_T *z = make(1, 10, 1, std::vector<double>(10, 7.0));
+        tqxArray_real_T *z = nullptr;
+        th::record(&z, 1, 10, 1, std::vector<double>(10, 7.0));
         rdivide(x, y, z);
         EXPECT_EQ(3, z->size[0]);
         EXPECT_EQ(kInf, z->data[0]);
@@ -96,7 +67,8 @@ TEST(Poly1Utils, RdivideFollowsIeeeAndResizesItsResult)
         EXPECT_EQ(-kInf, z->data[2]);
 
         // An empty numerator reads nothing of the divisor (here a record without data).
-        tqxArray_real_T *e = make(1, 0, 1, {});
+        tqxArray_real_T *e = nullptr;
+        th::record(&e, 1, 0, 1, {});
         tqxArray_real_T *nodata = nullptr;
         tqxInit_real_T(&nodata, 1, true);
         rdivide(e, nodata, z);
@@ -111,14 +83,17 @@ TEST(Poly1Utils, RdivideFollowsIeeeAndResizesItsResult)
 
 TEST(Poly1Utils, RdivideMatrixIsShapedAsTheNumerator)
 {
-    run([] {
-        tqxArray_real_T *X = make(2, 2, 3, {1, 2, 3, 4, 5, 6});
-        tqxArray_real_T *Y = make(2, 3, 2, {2, 4, 8, 16, 32, 64}); // another shape, six elements
-        tqxArray_real_T *Z = make(2, 1, 1, {9});
+    th::in_frame([] {
+        tqxArray_real_T *X = nullptr;
+        th::record(&X, 2, 2, 3, {1, 2, 3, 4, 5, 6});
+        tqxArray_real_T *Y = nullptr;
+        th::record(&Y, 2, 3, 2, {2, 4, 8, 16, 32, 64}); // another shape, six elements
+        tqxArray_real_T *Z = nullptr;
+        th::record(&Z, 2, 1, 1, {9});
         rdivide_matrix(X, Y, Z);
         EXPECT_EQ(2, Z->size[0]);
         EXPECT_EQ(3, Z->size[1]);
-        expect_same_bits(elems(Z), {0.5, 0.5, 3.0 / 8, 0.25, 5.0 / 32, 6.0 / 64});
+        th::expect_same_bits(th::elems(Z), {0.5, 0.5, 3.0 / 8, 0.25, 5.0 / 32, 6.0 / 64});
         tqxFree_real_T(&Z);
         tqxFree_real_T(&Y);
         tqxFree_real_T(&X);
@@ -127,8 +102,9 @@ TEST(Poly1Utils, RdivideMatrixIsShapedAsTheNumerator)
 
 TEST(Poly1Utils, EyeTruncatesItsOrderAndOverwritesOldContents)
 {
-    run([] {
-        tqxArray_real_T *I = make(2, 4, 4, std::vector<double>(16, 7.0));
+    th::in_frame([] {
+        tqxArray_real_T *I = nullptr;
+        th::record(&I, 2, 4, 4, std::vector<double>(16, 7.0));
         struct Case { double n; int32_t k; } cases[] = {{3, 3}, {0, 0}, {2.9, 2}, {1, 1}, {kNaN, 0}, {-2, 0}};
         for (const Case &c : cases) {
             eye(c.n, I);
@@ -172,17 +148,18 @@ TEST(Poly1Utils, FloatColon)
         {1, kInf, {kNaN}},
         {kInf, 1, {}},
     };
-    run([&] {
-        tqxArray_real_T *y = make(2, 1, 12, std::vector<double>(12, 7.0));
+    th::in_frame([&] {
+        tqxArray_real_T *y = nullptr;
+        th::record(&y, 2, 1, 12, std::vector<double>(12, 7.0));
         for (const Case &c : cases) {
             tq_float_colon(c.lo, c.hi, y);
             EXPECT_EQ(1, y->size[0]);
             ASSERT_EQ((int32_t)c.want.size(), y->size[1]) << c.lo << ":" << c.hi;
-            std::vector<double> got = elems(y);
+            std::vector<double> got = th::elems(y);
             if (c.want.size() == 1 && std::isnan(c.want[0])) {
                 EXPECT_TRUE(std::isnan(got[0]));
             } else {
-                expect_same_bits(got, c.want);
+                th::expect_same_bits(got, c.want);
             }
         }
         // A long row of whole numbers is exact at both ends and in the middle.

@@ -11,7 +11,8 @@ using tessel::Value;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using th::kNaN;
+
 
 struct Pruned {
     Value A, b, kept;
@@ -24,15 +25,6 @@ Pruned prune(const Value &A, const Value &b, double removetol, double zerotol, d
         th::call("regionprune", 3, {A, b, th::num(removetol), th::num(zerotol), th::num(maxiter), th::num(method)});
     if (r.size() != 3) return {};
     return {r[0], r[1], r[2]};
-}
-
-void expect_bits(const std::vector<double> &got, const std::vector<double> &want, const std::string &what)
-{
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < got.size(); i++) {
-        EXPECT_EQ(0, std::memcmp(&got[i], &want[i], sizeof(double)))
-            << what << ": entry " << i << " is " << got[i] << ", want " << want[i];
-    }
 }
 
 // One-dimensional rows a_i x <= b_i; zerotol 1e-9 and maxiter 100 throughout.
@@ -74,12 +66,12 @@ TEST(Poly2Prune, WorkedSystemsOnBothRoads)
         Pruned p = prune(th::col(c.a), th::col(c.b), c.removetol, shadow ? 1e-6 : 1e-9, shadow ? 1000 : 100, c.method);
         ASSERT_TRUE(p.A) << c.what;
         EXPECT_EQ(th::vec(p.kept), c.kept) << c.what;
-        expect_bits(th::vec(p.b), c.b_reduced, c.what);
+        th::expect_same_bits(th::vec(p.b), c.b_reduced, c.what);
         std::vector<double> a_kept;
         for (double k : c.kept) a_kept.push_back(c.a[static_cast<size_t>(k) - 1]);
         EXPECT_EQ(p.A.rows(), static_cast<int64_t>(c.kept.size())) << c.what;
         EXPECT_EQ(p.A.cols(), 1) << c.what;
-        expect_bits(th::vec(p.A), a_kept, c.what);
+        th::expect_same_bits(th::vec(p.A), a_kept, c.what);
     }
 }
 
@@ -94,7 +86,7 @@ TEST(Poly2Prune, FewerThanTwoRowsComeBackAsGiven)
         EXPECT_TRUE(p.kept.is_empty());
         for (auto row : std::vector<std::vector<double>>{{0, 0}, {kNaN, 1}}) {
             p = prune(th::mat(1, 2, row), th::col({5}), 0.01, 1e-9, 100, method);
-            expect_bits(th::vec(p.A), row, "one row");
+            th::expect_same_bits(th::vec(p.A), row, "one row");
             EXPECT_EQ(th::vec(p.b), std::vector<double>{5});
             EXPECT_EQ(th::vec(p.kept), std::vector<double>{1});
         }

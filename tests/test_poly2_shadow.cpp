@@ -17,8 +17,9 @@ using tessel::Value;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kInf;
+using th::kNaN;
+
 const double kPi = 3.14159265358979323846;
 
 struct Shadow {
@@ -388,10 +389,7 @@ std::vector<double> run_unique(const std::vector<double> &v)
     th::in_call([&] {
         tqxArray_real_T *I = nullptr;
         tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        tqxInit_real_T(&I, 1, true);
-        I->size[0] = static_cast<int32_t>(v.size());
-        TQX_ENSURE(I, 0, real_T);
-        std::copy(v.begin(), v.end(), I->data);
+        th::record(&I, 1, static_cast<int32_t>(v.size()), 1, v);
         unique(I);
         out.assign(I->data, I->data + I->size[0]);
         TQX_FREE(&I);
@@ -440,18 +438,10 @@ TEST(Poly2Shadow, CoefficientClassesOfOneStep)
         th::in_call([&] {
             tqxArray_real_T *A = nullptr, *b = nullptr, *Ao = nullptr, *bo = nullptr;
             tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-            tqxInit_real_T(&A, 2, true);
-            tqxInit_real_T(&b, 1, true);
-            tqxInit_real_T(&Ao, 2, true);
-            tqxInit_real_T(&bo, 1, true);
-            const double a[10] = {c.c1, 0.99e-8, -0.0, kNaN, c.c5, 3, 4, 5, 6, 7};
-            A->size[0] = 5;
-            A->size[1] = 2;
-            TQX_ENSURE(A, 0, real_T);
-            std::copy(a, a + 10, A->data);
-            b->size[0] = 5;
-            TQX_ENSURE(b, 0, real_T);
-            for (int i = 0; i < 5; i++) b->data[i] = 10 + i;
+            th::record(&A, 2, 5, 2, {c.c1, 0.99e-8, -0.0, kNaN, c.c5, 3, 4, 5, 6, 7});
+            th::record(&b, 1, 5, 1, {10, 11, 12, 13, 14});
+            TQX_INIT(&Ao, 2);
+            TQX_INIT(&bo, 1);
             one_projection(A, b, 1, 2, Ao, bo);
             rows = Ao->size[0];
             cols = Ao->size[1];

@@ -16,8 +16,9 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using th::kInf;
+using th::kNaN;
+
 
 double nan_with_payload(uint64_t payload, bool negative)
 {
@@ -41,11 +42,8 @@ Sorted run_sortIdx(const std::vector<double> &v)
         tqxArray_real_T *x = nullptr;
         tqxArray_int32_T *idx = nullptr;
         tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        tqxInit_real_T(&x, 1, true);
+        th::record(&x, 1, static_cast<int32_t>(v.size()), 1, v);
         TQX_INIT(&idx, 1);
-        x->size[0] = static_cast<int32_t>(v.size());
-        TQX_ENSURE(x, 0, real_T);
-        std::copy(v.begin(), v.end(), x->data);
         sortIdx(x, idx);
         EXPECT_EQ(x->size[0], static_cast<int32_t>(v.size()));
         EXPECT_EQ(idx->size[0], static_cast<int32_t>(v.size()));
@@ -183,17 +181,11 @@ TEST(Poly2Sort, SortAndSortWithIndex)
         tqxArray_real_T *x = nullptr, *y = nullptr;
         tqxArray_int32_T *idx = nullptr;
         tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        tqxInit_real_T(&x, 1, true);
-        tqxInit_real_T(&y, 1, true);
+        th::record(&x, 1, static_cast<int32_t>(v.size()), 1, v);
+        th::record(&y, 1, static_cast<int32_t>(v.size()), 1, v);
         TQX_INIT(&idx, 1);
-        x->size[0] = y->size[0] = static_cast<int32_t>(v.size());
-        TQX_ENSURE(x, 0, real_T);
-        TQX_ENSURE(y, 0, real_T);
-        std::copy(v.begin(), v.end(), x->data);
-        std::copy(v.begin(), v.end(), y->data);
         // A permutation record that held more entries comes back with exactly numel(x).
-        idx->size[0] = 20;
-        TQX_ENSURE(idx, 0, int32_t);
+        tqx_resize(idx, 20, 1);
         sort(x);
         sort_with_index(y, idx);
         ASSERT_EQ(x->size[0], 7);

@@ -235,7 +235,9 @@ tsxArray *deep_copy(const tsxArray *a)
 {
     tsxArray *c = new_array(a->cls, a->rows, a->cols, false);
     c->fields = a->fields;
-    if (a->data != nullptr) std::memcpy(c->data, a->data, static_cast<size_t>(a->rows * a->cols) * elem_size(a->cls));
+    // An array with no elements may still hold a block; its copy holds none.
+    const size_t bytes = static_cast<size_t>(a->rows * a->cols) * elem_size(a->cls);
+    if (bytes > 0) std::memcpy(c->data, a->data, bytes);
     c->elems.resize(a->elems.size(), nullptr);
     for (size_t i = 0; i < a->elems.size(); ++i) {
         if (a->elems[i] != nullptr) {

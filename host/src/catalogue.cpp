@@ -31,6 +31,11 @@ const Entry kEntries[] = {
     {"Tessel:host:WrongArgument", "{1}: {2}"},
     {"Tessel:host:UndefinedFunction", "No host function named \"{1}\"."},
     {"Tessel:host:UserError", "{1}"},
+    {"Tessel:host:PluginFault", "The plug-in {1} failed with something other than an error of the host."},
+    {"Tessel:host:FormatConversion",
+     "fprintf: the conversion {1} is not supported; the conversions are %s, %d, %i, %f, %e, %g and %%."},
+    {"Tessel:host:FormatTooWide", "fprintf: the conversion {1} asks for a width or precision above {2}."},
+    {"Tessel:host:FormatArgument", "fprintf: the conversion {1} cannot print a value of class {2}."},
 
 
     // ---- least squares ----
@@ -55,6 +60,8 @@ const Entry kEntries[] = {
     {"RHC:computation:ERHCRegionDrawError3", "Only polyhedra in two dimensions can be drawn: A must have two columns."},
     {"RHC:computation:ERHCRegionDrawError4",
      "Two neighbouring inequalities of the polyhedron to draw are parallel; it cannot be drawn as a polygon."},
+    {"RHC:computation:ERHCRegionDrawShaded",
+     "Input \"shaded\" must be a transparency from 0 to 1 (0 draws the outline only)."},
     {"RHC:computation:ERHCRegionDrawShortB",
      "Input \"b\" has {1} entries but A has {2} rows: b needs one entry for each row of A."},
     {"Tessel:graphics:WrongInputCount", "{1} takes {2}."},
@@ -65,6 +72,7 @@ const Entry kEntries[] = {
      "set: graphics objects have no property \"{1}\"; the properties are FaceColor, FaceAlpha, EdgeColor and EdgeAlpha."},
     {"Tessel:graphics:BadPropertyValue", "set: {1} must be {2}."},
     {"Tessel:graphics:BadPrintInput", "print: the file name must be a non-empty char row; got a {1}."},
+    {"Tessel:graphics:NulInFileName", "print: the file name holds a NUL character, which no file name can hold."},
     {"Tessel:graphics:UnknownFormat",
      "print: cannot tell the format of \"{1}\"; the file name must end in .svg, .png or .pdf."},
     {"Tessel:graphics:CannotWrite", "print: cannot write \"{1}\": {2}."},

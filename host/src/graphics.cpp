@@ -499,6 +499,8 @@ void clear_current_figure() { figure_state().clear(); }
 
 void print_current_figure(const std::string &file)
 {
+    // The file would be opened at the first NUL, while the format is read from the end.
+    if (file.find('\0') != std::string::npos) raise("Tessel:graphics:NulInFileName");
     std::string base = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
     std::size_t dot = base.find_last_of('.');
     std::string ext = dot == std::string::npos ? "" : lower(base.substr(dot + 1));

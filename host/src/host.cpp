@@ -1,8 +1,12 @@
 // The Host: the plug-in loader and caller, host functions by name, and the host's own
 // functions "message", "getString", "fprintf", "error" and "waitbar".
 #include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +16,7 @@
 
 #include "catalogue.hpp"
 #include "internal.hpp"
+#include "plugin_file.hpp"
 
 #ifndef TESSEL_PLUGIN_DIR
 #define TESSEL_PLUGIN_DIR "."
@@ -76,12 +81,39 @@ bool valid_plugin_name(const std::string &name)
     });
 }
 
-bool file_exists(const std::string &path)
+// Only a readable regular file is a candidate: opening a FIFO or a device could block.
+bool plugin_candidate(const std::string &path)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// True when address is that of a function symbol of a loaded object.
+bool is_function_symbol(void *address)
+{
+    Dl_info info{};
+    void *entry = nullptr; // the symbol's table entry
+    if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr) return false;
+    const unsigned type = ELF64_ST_TYPE(static_cast<const ElfW(Sym) *>(entry)->st_info);
+    return type == STT_FUNC || type == STT_GNU_IFUNC;
+}
+
+// A message identifier: two or more components of letters, digits and '_', joined by ':'.
+bool is_message_identifier(const std::string &id)
+{
+    size_t components = 0, run = 0;
+    for (char c : id) {
+        if (c == ':') {
+            if (run == 0) return false;
+            ++components;
+            run = 0;
+        } else if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_') {
+            ++run;
+        } else {
+            return false;
+        }
+    }
+    return run > 0 && components >= 1;
 }
 
 std::string char_arg(const std::string &fn, const std::vector<Value> &args, size_t k, const char *what)
@@ -92,8 +124,52 @@ std::string char_arg(const std::string &fn, const std::vector<Value> &args, size
     return args[k].text();
 }
 
+// Widths and precisions of "fprintf" conversions above this are refused, so that a
+// format cannot ask for unbounded output.
+constexpr long kMaxFieldWidth = 10000;
+
+// True when a run of digits in the flags, width and precision of a conversion (such
+// as "%-12.3") exceeds kMaxFieldWidth.
+bool field_too_wide(const std::string &spec)
+{
+    long run = 0;
+    for (char c : spec) {
+        if (c >= '0' && c <= '9') {
+            run = run * 10 + (c - '0');
+            if (run > kMaxFieldWidth) return true;
+        } else {
+            run = 0;
+        }
+    }
+    return false;
+}
+
+// snprintf of one conversion into a string sized for its output.
+template <typename T>
+std::string format_one(const std::string &conversion, T value)
+{
+    const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
+    if (n < 0) raise("Tessel:host:FormatConversion", {conversion});
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), conversion.c_str(), value);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+// %d and %i of a double: a whole number in the range of long long prints as an
+// integer, any other finite value as %e, NaN and Inf as in the %f form.
+std::string format_integer(const std::string &conversion, double d)
+{
+    const std::string spec = conversion.substr(0, conversion.size() - 1);
+    if (!std::isfinite(d)) return format_one(spec + "f", d);
+    if (d != std::trunc(d) || d < -0x1p63 || d >= 0x1p63) return format_one(spec + "e", d);
+    return format_one(spec + "lld", static_cast<long long>(d));
+}
+
 // printf-style formatting of "fprintf": backslash escapes in the format, then %s, %d,
-// %i, %f, %g, %e and %% conversions consuming the arguments in order.
+// %i, %f, %g, %e and %% conversions consuming the arguments in order. Any other
+// conversion, a record or cell argument, or a width or precision above
+// kMaxFieldWidth raises an error naming the conversion.
 std::string format_text(const std::string &fmt, const std::vector<Value> &args)
 {
     std::string f;
@@ -122,21 +198,25 @@ std::string format_text(const std::string &fmt, const std::vector<Value> &args)
             out += '%';
             continue;
         }
+        if (std::string("sdifge").find(conv) == std::string::npos) {
+            raise("Tessel:host:FormatConversion", {conversion});
+        }
+        if (field_too_wide(conversion)) {
+            raise("Tessel:host:FormatTooWide", {conversion, std::to_string(kMaxFieldWidth)});
+        }
         if (next >= args.size()) continue;
         const Value &v = args[next++];
-        char buf[512];
-        if (conv == 's') {
-            std::string s = v.cls() == ClassId::Char ? v.text() : std::to_string(v.scalar());
-            std::snprintf(buf, sizeof buf, conversion.c_str(), s.c_str());
-        } else if (conv == 'd' || conv == 'i') {
-            std::snprintf(buf, sizeof buf, (conversion.substr(0, conversion.size() - 1) + "lld").c_str(),
-                          static_cast<long long>(v.scalar()));
-        } else if (conv == 'f' || conv == 'g' || conv == 'e') {
-            std::snprintf(buf, sizeof buf, conversion.c_str(), v.scalar());
-        } else {
-            continue;
+        if (!v || v.cls() == ClassId::Struct || v.cls() == ClassId::Cell) {
+            raise("Tessel:host:FormatArgument", {conversion, v ? class_name(v.cls()) : "none"});
         }
-        out += buf;
+        if (conv == 's') {
+            const std::string s = v.cls() == ClassId::Char ? v.text() : std::to_string(v.scalar());
+            out += format_one(conversion, s.c_str());
+        } else if (conv == 'd' || conv == 'i') {
+            out += format_integer(conversion, v.scalar());
+        } else {
+            out += format_one(conversion, v.scalar());
+        }
     }
     return out;
 }
@@ -164,7 +244,10 @@ void register_host_functions(Host &h)
     h.register_function("error", [](int, const std::vector<Value> &args) -> std::vector<Value> {
         if (args.size() >= 2) {
             const std::string id = char_arg("error", args, 0, "an identifier");
-            raise_error(Error(id, char_arg("error", args, 1, "a message text")));
+            const std::string text = char_arg("error", args, 1, "a message text");
+            // Without a well-formed identifier the text is raised as a plain message.
+            if (!is_message_identifier(id)) raise("Tessel:host:UserError", {text});
+            raise_error(Error(id, text));
         }
         raise("Tessel:host:UserError", {char_arg("error", args, 0, "a message text")});
     });
@@ -242,14 +325,20 @@ Plugin &HostAccess::load(Host &host, const std::string &name)
     if (!valid_plugin_name(name)) raise("Tessel:host:PluginNotFound", {name, searched});
     for (const auto &d : dirs) {
         const std::string path = d + "/" + name + ".tsxa64";
-        if (!file_exists(path)) continue;
+        if (!plugin_candidate(path)) continue;
+        const std::string problem = shared_object_problem(path);
+        if (!problem.empty()) raise("Tessel:host:PluginLoad", {path, problem});
         void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (h == nullptr) raise("Tessel:host:PluginLoad", {path, dlerror()});
-        auto entry = reinterpret_cast<EntryFn>(dlsym(h, "tsxFunction"));
-        if (entry == nullptr) {
+        void *sym = dlsym(h, "tsxFunction");
+        const char *missing = sym == nullptr ? "it has no tsxFunction"
+                              : !is_function_symbol(sym) ? "its tsxFunction is not a function"
+                                                         : nullptr;
+        if (missing != nullptr) {
             dlclose(h);
-            raise("Tessel:host:PluginLoad", {path, "it has no tsxFunction"});
+            raise("Tessel:host:PluginLoad", {path, missing});
         }
+        auto entry = reinterpret_cast<EntryFn>(sym);
         Plugin p;
         p.handle = h;
         p.entry = entry;
@@ -288,6 +377,12 @@ std::vector<Value> Host::call_plugin(const std::string &name, int n_out, const s
         if (cs.atexit_routine != nullptr) p.atexit_routine = cs.atexit_routine;
         impl_->last = end_call(nullptr, 0, true);
         throw Error("Tessel:host:WrongArgument", message_text("Tessel:host:WrongArgument", {name, e.what()}));
+    } catch (...) {
+        // Something the host did not raise: the plug-in's registrations point into
+        // frames already gone, so only the call's blocks and arrays are reclaimed.
+        if (cs.atexit_routine != nullptr) p.atexit_routine = cs.atexit_routine;
+        impl_->last = end_call(nullptr, 0, true);
+        throw Error("Tessel:host:PluginFault", message_text("Tessel:host:PluginFault", {name}));
     }
     if (cs.atexit_routine != nullptr) p.atexit_routine = cs.atexit_routine;
     impl_->last = end_call(outs.data(), slots, false);

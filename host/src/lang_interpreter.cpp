@@ -51,6 +51,9 @@ int Interpreter::run(const std::string &text, std::ostream &out, std::ostream &e
                message_text("Tessel:lang:Syntax",
                             {std::to_string(e.line()), std::to_string(e.column()), e.what()}));
         return kSyntaxError;
+    } catch (const std::bad_alloc &) {
+        report(err, "TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory"));
+        return kError;
     }
     for (const Statement &s : program) {
         try {
@@ -81,8 +84,13 @@ Value Interpreter::variable(const std::string &name) const
 
 void Interpreter::assign(const std::string &name, Value v, bool show, std::ostream &out)
 {
-    if (show) out << name << " = " << lang::format_value(v) << '\n';
+    if (show) display(name, v, out);
     vars_[name] = std::move(v);
+}
+
+void Interpreter::display(const std::string &name, const Value &v, std::ostream &out)
+{
+    out << name << " = " << lang::format_value(v) << '\n';
 }
 
 void Interpreter::execute(const Statement &s, std::ostream &out)
@@ -97,7 +105,11 @@ void Interpreter::execute(const Statement &s, std::ostream &out)
         break;
     }
     case Statement::Kind::Bare:
-        if (s.expr.kind == Expr::Kind::Call) {
+        if (s.expr.kind == Expr::Kind::Name) {
+            // A bare variable shows under its own name; ans keeps its value.
+            const Value v = evaluate(s.expr);
+            if (s.show) display(s.expr.text, v, out);
+        } else if (s.expr.kind == Expr::Kind::Call) {
             // Asked for no outputs; a returned result still becomes ans.
             std::vector<Value> results = call(s.expr, 0);
             if (!results.empty() && results[0]) assign("ans", results[0], s.show, out);

@@ -38,6 +38,7 @@ private:
     Value concatenate(const lang::Expr &e);
     std::vector<Value> call(const lang::Expr &e, int n_out);
     void assign(const std::string &name, Value v, bool show, std::ostream &out);
+    static void display(const std::string &name, const Value &v, std::ostream &out);
 
     std::map<std::string, Value> vars_;
 };

@@ -24,7 +24,7 @@ struct Statement {
     enum class Kind {
         Assign,      // NAME = EXPR
         MultiAssign, // [N1, N2, ...] = CALL
-        Bare,        // EXPR, assigned to ans
+        Bare,        // EXPR: a variable name is shown, anything else assigned to ans
     };
     Kind kind = Kind::Bare;
     std::vector<std::string> names; // Assign: one; MultiAssign: one or more

@@ -7,12 +7,12 @@
 //
 // Exit status: 0 when every statement ran, 1 after an error, 2 after a syntax error
 // or a wrong command line.
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 
 #include "lang_builtins.hpp"
@@ -21,6 +21,7 @@
 #include "tessel/host.hpp"
 
 #include "graphics.hpp"
+#include "unique_fd.hpp"
 
 namespace {
 
@@ -28,6 +29,41 @@ int usage()
 {
     std::cerr << "usage: tessel [FILE | -e TEXT]\n";
     return tessel::Interpreter::kSyntaxError;
+}
+
+void report(const std::string &id, const std::vector<std::string> &args = {})
+{
+    std::cerr << "error: " << id << ": " << tessel::message_text(id, args) << '\n';
+}
+
+// Appends everything fd holds to text; false when a read fails. A text too large for
+// memory throws std::bad_alloc: a script is run whole or not at all.
+bool read_all(int fd, std::string &text)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        text.reserve(static_cast<size_t>(st.st_size));
+    }
+    std::string chunk(size_t{1} << 16, '\0');
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.append(chunk.data(), static_cast<size_t>(n));
+    }
+}
+
+// The statements of the file at path; false (after reporting it) when it cannot be read.
+bool read_script(const std::string &path, std::string &text)
+{
+    const tessel::UniqueFd fd(path);
+    struct stat st {};
+    const bool ok = fd && ::fstat(fd.get(), &st) == 0 && !S_ISDIR(st.st_mode) && read_all(fd.get(), text);
+    if (!ok) report("Tessel:lang:CannotRead", {path});
+    return ok;
 }
 
 // At a terminal, each statement runs as soon as its lines are complete.
@@ -48,9 +84,7 @@ int run_interactive(tessel::Interpreter &interp)
     return pending.empty() ? tessel::Interpreter::kOk : interp.run(pending, std::cout, std::cerr, first_line);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     tessel::Host &host = tessel::Host::instance();
     tessel::register_language_functions(host);
@@ -62,21 +96,28 @@ int main(int argc, char **argv)
     if (argc != 2 && argc != 1) return usage();
     if (argc == 2 && (first == "-e" || (first.size() > 1 && first[0] == '-'))) return usage();
 
+    std::string text;
     if (argc == 2) {
-        std::error_code ec;
-        std::ifstream in(first, std::ios::binary);
-        std::ostringstream text;
-        const bool readable = in && !std::filesystem::is_directory(first, ec);
-        if (readable) text << in.rdbuf();
-        if (!readable || in.bad()) {
-            std::cerr << "error: Tessel:lang:CannotRead: "
-                      << tessel::message_text("Tessel:lang:CannotRead", {first}) << '\n';
-            return tessel::Interpreter::kError;
-        }
-        return interp.run(text.str(), std::cout, std::cerr);
+        if (!read_script(first, text)) return tessel::Interpreter::kError;
+        return interp.run(text, std::cout, std::cerr);
     }
     if (isatty(STDIN_FILENO)) return run_interactive(interp);
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return interp.run(text.str(), std::cout, std::cerr);
+    if (!read_all(STDIN_FILENO, text)) {
+        report("Tessel:lang:CannotRead", {"standard input"});
+        return tessel::Interpreter::kError;
+    }
+    return interp.run(text, std::cout, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::cout.flush();
+        report("TQRT:runTime:OutOfMemory");
+        return tessel::Interpreter::kError;
+    }
 }

@@ -1,30 +1,15 @@
-/* The mixfit deliverable: "A", "B" matrices, "c" column, "maxiter", "nnlstol" scalars
- * -> x, y, iter. */
+/* The mixfit deliverable: least squares with a non-negative and a free block. */
 #include "frame.h"
 #include "mixfit.h"
 
-static void mixfit_api(const tsxArray **inputs, tsxArray **results)
-{
-    tqxArray_real_T *A = NULL, *B = NULL, *c = NULL, *x = NULL, *y = NULL;
-    tqxArray_real_T **wrappers[5] = {&A, &B, &c, &x, &y};
-    real_T maxiter, nnlstol, iter;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&B, 2, true);
-    tqxInit_real_T(&c, 1, true);
-    tqxInit_real_T(&x, 1, true);
-    tqxInit_real_T(&y, 1, true);
-    api_read_matrix(inputs[0], "A", A);
-    api_read_matrix(inputs[1], "B", B);
-    api_read_column(inputs[2], "c", c);
-    maxiter = api_read_scalar(inputs[3], "maxiter");
-    nnlstol = api_read_scalar(inputs[4], "nnlstol");
-    mixfit(A, B, c, maxiter, nnlstol, x, y, &iter);
-    api_emit_array(x, &results[0]);
-    api_emit_array(y, &results[1]);
-    api_emit_double(iter, &results[2]);
-    api_release(wrappers, 5);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-}
-
-TQX_DEFINE_ENTRY(mixfit, 5, 3)
+#define MIXFIT_INPUTS(IN)          \
+    IN(MATRIX, A, "A")             \
+    IN(MATRIX, B, "B")             \
+    IN(COLUMN, c, "c")             \
+    IN(SCALAR, maxiter, "maxiter") \
+    IN(SCALAR, nnlstol, "nnlstol")
+#define MIXFIT_OUTPUTS(OUT) \
+    OUT(COLUMN, x)          \
+    OUT(COLUMN, y)          \
+    OUT(DOUBLE, iter)
+TQX_DEFINE_ENTRY(mixfit, MIXFIT_INPUTS, MIXFIT_OUTPUTS, TQX_NO_CHECK)

@@ -1,1 +1,1 @@
-tessel_plugin(regiondraw SOURCES ${CMAKE_CURRENT_LIST_DIR}/regiondraw_entry.cpp LAYERS layer_linalg rhc_regiondraw rhc_eps rhc_norm_row rhc_sort_with_index rhc_sortIdx rhc_asr_s32 ALIASES ${ALIASES_DRAW} EXPORTS c_error)
+tessel_plugin(regiondraw SOURCES ${CMAKE_CURRENT_LIST_DIR}/regiondraw_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_DRAW} EXPORTS c_error)

@@ -1,24 +1,12 @@
-/* regiondraw entry: "A" matrix, "b" column, "color" 1x3, "shaded" scalar -> the handle
- * of the polygon drawn. */
+/* The regiondraw deliverable: the polygon of a 2-D polyhedron, drawn; its handle. */
 #include "frame.h"
 #include "regiondraw.h"
 
-static void regiondraw_api(const tsxArray **inputs, tsxArray **results)
-{
-    tqxArray_real_T *A = NULL, *b = NULL;
-    tqxArray_real_T **all[2] = {&A, &b};
-    const real_T *color;
-    real_T shaded;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
-    api_read_matrix(inputs[0], "A", A);
-    api_read_column(inputs[1], "b", b);
-    color = api_read_1x3(inputs[2], "color");
-    shaded = api_read_scalar(inputs[3], "shaded");
-    results[0] = regiondraw(A, b, color, shaded);
-    api_release(all, 2);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-}
-
-TQX_DEFINE_ENTRY(regiondraw, 4, 1)
+#define REGIONDRAW_INPUTS(IN)    \
+    IN(MATRIX, A, "A")           \
+    IN(COLUMN, b, "b")           \
+    IN(ROW3, color, "color")     \
+    IN(SCALAR, shaded, "shaded")
+#define REGIONDRAW_OUTPUTS(OUT)      \
+    OUT(RETURNED_HOST, patch_handle)
+TQX_DEFINE_ENTRY(regiondraw, REGIONDRAW_INPUTS, REGIONDRAW_OUTPUTS, TQX_NO_CHECK)

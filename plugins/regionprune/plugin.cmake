@@ -1,1 +1,1 @@
-tessel_plugin(regionprune SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionprune_entry.cpp LAYERS layer_linalg rhc_regionprune rhc_regionvoid rhc_check_polyhedron rhc_mixfit rhc_posfit rhc_norm rhc_norm_row rhc_eye rhc_tq_float_colon rhc_asr_s32 ALIASES ${ALIASES_REGION})
+tessel_plugin(regionprune SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionprune_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_REGION})

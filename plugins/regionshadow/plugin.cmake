@@ -1,1 +1,1 @@
-tessel_plugin(regionshadow SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionshadow_entry.cpp LAYERS layer_linalg rhc_regionshadow rhc_eps rhc_one_projection rhc_regionprune rhc_regionvoid rhc_check_polyhedron rhc_mixfit rhc_posfit rhc_norm rhc_norm_row rhc_eye rhc_rdivide rhc_rdivide_matrix rhc_tq_float_colon rhc_asr_s32 rhc_sort rhc_sort_with_index rhc_sortIdx ALIASES ${ALIASES_REGION} EXPORTS asr_s32)
+tessel_plugin(regionshadow SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionshadow_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_REGION} EXPORTS asr_s32)

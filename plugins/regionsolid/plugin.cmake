@@ -1,1 +1,1 @@
-tessel_plugin(regionsolid SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionsolid_entry.cpp LAYERS layer_linalg rhc_regionsolid rhc_regionseed rhc_check_polyhedron rhc_eye rhc_norm rhc_norm_row rhc_rdivide rhc_mixfit rhc_posfit ALIASES ${ALIASES_REGION})
+tessel_plugin(regionsolid SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionsolid_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_REGION})

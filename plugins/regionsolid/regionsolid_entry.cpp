@@ -1,38 +1,17 @@
-/* regionsolid entry: "A" matrix, "b" column, "radius", "x0" column (may be empty,
- * protected: the algorithm writes into it), "nnlstol", "maxiterNNLS", "maxiterBS"
- * -> full_dimensional (logical), x (column). */
+/* The regionsolid deliverable: does a ball of the radius fit? x0 (may be empty) is
+ * protected: the algorithm writes the interior point into it. */
 #include "frame.h"
 #include "regionsolid.h"
 
-static void regionsolid_api(const tsxArray **inputs, tsxArray **results)
-{
-    tqxArray_real_T *A = NULL, *b = NULL, *x0 = NULL, *x = NULL;
-    tqxArray_real_T **in[2] = {&A, &b};
-    tqxArray_real_T **out[1] = {&x};
-    real_T radius, nnlstol, maxiterNNLS, maxiterBS;
-    boolean_T full_dimensional;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&A, 2, true);
-    tqxInit_real_T(&b, 1, true);
-    tqxInit_real_T(&x0, 1, true);
-    tqxInit_real_T(&x, 1, true);
-    api_protect(inputs, 3);
-    api_read_matrix(inputs[0], "A", A);
-    api_read_column(inputs[1], "b", b);
-    radius = api_read_scalar(inputs[2], "radius");
-    api_read_column(inputs[3], "x0", x0);
-    nnlstol = api_read_scalar(inputs[4], "nnlstol");
-    maxiterNNLS = api_read_scalar(inputs[5], "maxiterNNLS");
-    maxiterBS = api_read_scalar(inputs[6], "maxiterBS");
-    regionsolid(A, b, radius, x0, nnlstol, maxiterNNLS, maxiterBS, &full_dimensional, x);
-    api_emit_logical(full_dimensional, &results[0]);
-    api_emit_array(x, &results[1]);
-    api_release(out, 1);
-    /* An empty x0 was grown by the algorithm into a block of its own, which is freed
-     * here; a given x0 still borrows the protected copy's buffer and is not. */
-    tqxFree_real_T(&x0);
-    api_release(in, 2);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-}
-
-TQX_DEFINE_ENTRY(regionsolid, 7, 2)
+#define REGIONSOLID_INPUTS(IN)             \
+    IN(MATRIX, A, "A")                     \
+    IN(COLUMN, b, "b")                     \
+    IN(SCALAR, radius, "radius")           \
+    IN(PROTECTED_COLUMN, x0, "x0")         \
+    IN(SCALAR, nnlstol, "nnlstol")         \
+    IN(SCALAR, maxiterNNLS, "maxiterNNLS") \
+    IN(SCALAR, maxiterBS, "maxiterBS")
+#define REGIONSOLID_OUTPUTS(OUT)   \
+    OUT(LOGICAL, full_dimensional) \
+    OUT(COLUMN, x)
+TQX_DEFINE_ENTRY(regionsolid, REGIONSOLID_INPUTS, REGIONSOLID_OUTPUTS, TQX_NO_CHECK)

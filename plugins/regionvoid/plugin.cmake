@@ -1,1 +1,1 @@
-tessel_plugin(regionvoid SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionvoid_entry.cpp LAYERS layer_linalg rhc_regionvoid rhc_check_polyhedron rhc_eye rhc_norm rhc_mixfit rhc_posfit ALIASES ${ALIASES_SOLVER})
+tessel_plugin(regionvoid SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionvoid_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_SOLVER})

@@ -3,13 +3,11 @@
 
 #include <string.h>
 
+#include "check_size.h"
+
 extern "C" void check_polyhedron(const tqxArray_real_T *A, const tqxArray_real_T *b)
 {
-    if (b->size[0] != A->size[0]) {
-        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1,
-                           "b", TQRT_ARG_INT32, b->size[0], TQRT_ARG_CHAR, 1, "A",
-                           TQRT_ARG_INT32, A->size[0]);
-    }
+    check_size("b", b->size[0], "A", A->size[0]);
 }
 
 extern "C" void check_point(const tqxArray_real_T *A, const tqxArray_real_T *x, const char *name)

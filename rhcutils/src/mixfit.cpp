@@ -3,6 +3,7 @@
  * y = pinv(B)*(c - A*x). */
 #include "mixfit.h"
 
+#include "check_size.h"
 #include "mtimes.h"
 #include "pinv.h"
 #include "posfit.h"
@@ -23,37 +24,28 @@ extern "C" void mixfit(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *
     int32_t i, numel;
     real_T count;
 
-    if (B->size[0] != m) {
-        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1, "B",
-                           TQRT_ARG_INT32, B->size[0], TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
-    }
-    if (c->size[0] != m) {
-        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1, "c",
-                           TQRT_ARG_INT32, c->size[0], TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
-    }
+    check_size("B", B->size[0], "A", m);
+    check_size("c", c->size[0], "A", m);
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&Bp, 2, true);
-    tqxInit_real_T(&PB, 2, true);
-    tqxInit_real_T(&PA, 2, true);
-    tqxInit_real_T(&Pc, 1, true);
-    tqxInit_real_T(&Ar, 2, true);
-    tqxInit_real_T(&cr, 1, true);
-    tqxInit_real_T(&w, 1, true);
-    tqxInit_real_T(&Ax, 1, true);
+    TQX_INIT(&Bp, 2);
+    TQX_INIT(&PB, 2);
+    TQX_INIT(&PA, 2);
+    TQX_INIT(&Pc, 1);
+    TQX_INIT(&Ar, 2);
+    TQX_INIT(&cr, 1);
+    TQX_INIT(&w, 1);
+    TQX_INIT(&Ax, 1);
 
     pinv(B, Bp);
     mtimes(B, Bp, PB);
     mtimes(PB, A, PA);
     mtimes(PB, c, Pc);
     numel = A->size[0] * A->size[1];
-    Ar->size[0] = A->size[0];
-    Ar->size[1] = A->size[1];
-    TQX_ENSURE(Ar, 0, real_T);
+    tqx_resize(Ar, A->size[0], A->size[1]);
     for (i = 0; i < numel; i++) {
         Ar->data[i] = A->data[i] - PA->data[i];
     }
-    cr->size[0] = m;
-    TQX_ENSURE(cr, 0, real_T);
+    tqx_resize(cr, m, 1);
     for (i = 0; i < m; i++) {
         cr->data[i] = c->data[i] - Pc->data[i];
     }
@@ -71,13 +63,13 @@ extern "C" void mixfit(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *
     }
     mtimes(Bp, Ax, y);
 
-    tqxFree_real_T(&Ax);
-    tqxFree_real_T(&w);
-    tqxFree_real_T(&cr);
-    tqxFree_real_T(&Ar);
-    tqxFree_real_T(&Pc);
-    tqxFree_real_T(&PA);
-    tqxFree_real_T(&PB);
-    tqxFree_real_T(&Bp);
+    TQX_FREE(&Ax);
+    TQX_FREE(&w);
+    TQX_FREE(&cr);
+    TQX_FREE(&Ar);
+    TQX_FREE(&Pc);
+    TQX_FREE(&PA);
+    TQX_FREE(&PB);
+    TQX_FREE(&Bp);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -1,7 +1,7 @@
 /* norm: the Euclidean norm of a column, by dnrm2; 0.0 for an empty column. */
 #include "norm.h"
 
-extern "C" double dnrm2_(const int *n, const double *x, const int *incx);
+#include "blas.h"
 
 extern "C" real_T norm(const tqxArray_real_T *x)
 {

@@ -1,7 +1,7 @@
 /* norm_row: the Euclidean norm of a 1-by-n row, by dnrm2; 0.0 when n is 0. */
 #include "norm_row.h"
 
-extern "C" double dnrm2_(const int *n, const double *x, const int *incx);
+#include "blas.h"
 
 extern "C" real_T norm_row(const tqxArray_real_T *x)
 {

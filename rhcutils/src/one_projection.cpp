@@ -6,6 +6,7 @@
 #include "rdivide_matrix.h"
 #include "regionprune.h"
 #include "tq_float_colon.h"
+#include "tqx_constants.h"
 
 /* The rows whose coefficient a satisfies the test, 1-based, ascending, as doubles. */
 enum { ROWS_ZERO, ROWS_POS, ROWS_NEG };
@@ -14,10 +15,8 @@ static void find_rows(const tqxArray_real_T *a, int32_t which, tqxArray_boolean_
                       tqxArray_int32_T *found, tqxArray_real_T *rows)
 {
     int32_t m = a->size[0];
-    int32_t i, c = 0, old;
-    old = mask->size[0];
-    mask->size[0] = m;
-    TQX_ENSURE(mask, old, boolean_T);
+    int32_t i, c;
+    tqx_resize(mask, m, 1);
     for (i = 0; i < m; i++) {
         real_T v = a->data[i];
         if (which == ROWS_ZERO) {
@@ -27,22 +26,10 @@ static void find_rows(const tqxArray_real_T *a, int32_t which, tqxArray_boolean_
         } else {
             mask->data[i] = (v <= -1e-8);
         }
-        if (mask->data[i]) {
-            c++;
-        }
     }
-    old = found->size[0];
-    found->size[0] = c;
-    TQX_ENSURE(found, old, int32_t);
-    c = 0;
-    for (i = 0; i < m; i++) {
-        if (mask->data[i]) {
-            found->data[c++] = i + 1;
-        }
-    }
-    old = rows->size[0];
-    rows->size[0] = c;
-    TQX_ENSURE(rows, old, real_T);
+    tqx_find(mask->data, m, found);
+    c = found->size[0];
+    tqx_resize(rows, c, 1);
     for (i = 0; i < c; i++) {
         rows->data[i] = (real_T)found->data[i];
     }
@@ -58,13 +45,9 @@ static void scale_rows(const tqxArray_real_T *A, const tqxArray_real_T *b,
 {
     int32_t m = A->size[0];
     int32_t nr = rows->size[0];
-    int32_t p, j, old;
-    old = br->size[0];
-    br->size[0] = nr;
-    TQX_ENSURE(br, old, real_T);
-    old = ar->size[0];
-    ar->size[0] = nr;
-    TQX_ENSURE(ar, old, real_T);
+    int32_t p, j;
+    tqx_resize(br, nr, 1);
+    tqx_resize(ar, nr, 1);
     for (p = 0; p < nr; p++) {
         int32_t ri = (int32_t)rows->data[p] - 1;
         br->data[p] = b->data[ri];
@@ -94,43 +77,35 @@ extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *
     tqxArray_real_T *cp = NULL, *Up = NULL, *cn = NULL, *Un = NULL;
     tqxArray_real_T *A2 = NULL, *b2 = NULL, *kept = NULL;
     int32_t m = A->size[0];
-    int32_t kc = (int32_t)k - 1;
-    int32_t nc, nZ, nP, nN, rows_out, i, j, p, q, old, nrun;
+    int32_t kcol = (int32_t)k;
+    int32_t nc, nZ, nP, nN, rows_out, i, j, p, q, nrun;
     int64_t total;
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&other_cols, 2, true);
-    tqxInit_real_T(&run, 2, true);
-    tqxInit_real_T(&a, 1, true);
+    TQX_INIT(&other_cols, 2);
+    TQX_INIT(&run, 2);
+    TQX_INIT(&a, 1);
     TQX_INIT(&mask, 1);
     TQX_INIT(&found, 1);
-    tqxInit_real_T(&zero_rows, 1, true);
-    tqxInit_real_T(&pos_rows, 1, true);
-    tqxInit_real_T(&neg_rows, 1, true);
+    TQX_INIT(&zero_rows, 1);
+    TQX_INIT(&pos_rows, 1);
+    TQX_INIT(&neg_rows, 1);
 
     /* other_cols = 1 .. k-1, k+1 .. n. */
     tq_float_colon(1.0, k - 1.0, run);
     nrun = run->size[1];
-    other_cols->size[0] = 1;
-    other_cols->size[1] = nrun;
-    TQX_ENSURE(other_cols, 0, real_T);
+    tqx_resize(other_cols, 1, nrun);
     for (j = 0; j < nrun; j++) {
         other_cols->data[j] = run->data[j];
     }
     tq_float_colon(k + 1.0, n, run);
-    old = nrun;
-    other_cols->size[1] = nrun + run->size[1];
-    TQX_ENSURE(other_cols, old, real_T);
+    tqx_resize(other_cols, 1, nrun + run->size[1]);
     for (j = 0; j < run->size[1]; j++) {
         other_cols->data[nrun + j] = run->data[j];
     }
     nc = other_cols->size[1];
 
-    a->size[0] = m;
-    TQX_ENSURE(a, 0, real_T);
-    for (i = 0; i < m; i++) {
-        a->data[i] = A->data[i + kc * m];
-    }
+    tqx_take_columns(A, &kcol, 1, a);
     find_rows(a, ROWS_ZERO, mask, found, zero_rows);
     find_rows(a, ROWS_POS, mask, found, pos_rows);
     find_rows(a, ROWS_NEG, mask, found, neg_rows);
@@ -138,7 +113,7 @@ extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *
     nP = pos_rows->size[0];
     nN = neg_rows->size[0];
     total = (int64_t)nZ + (int64_t)nP * (int64_t)nN;
-    if (total > 1073741824LL) {
+    if (total > TQX_MAX_ELEMENTS) {
         tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
     }
     rows_out = (int32_t)total;
@@ -153,25 +128,21 @@ extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *
             Aout->data[i + j * rows_out] = 0.0;
         }
     }
-    old = bout->size[0];
-    bout->size[0] = rows_out;
-    TQX_ENSURE(bout, old, real_T);
+    tqx_resize(bout, rows_out, 1);
     for (i = 0; i < nZ; i++) {
         bout->data[i] = b->data[(int32_t)zero_rows->data[i] - 1];
     }
-    for (i = nZ; i < rows_out; i++) {
-        bout->data[i] = 0.0;
-    }
+    tqx_fill(&bout->data[nZ], rows_out - nZ, 0.0);
 
     if (nP != 0 && nN != 0) {
-        tqxInit_real_T(&br, 1, true);
-        tqxInit_real_T(&ar, 1, true);
-        tqxInit_real_T(&negA, 2, true);
-        tqxInit_real_T(&R, 2, true);
-        tqxInit_real_T(&cp, 1, true);
-        tqxInit_real_T(&Up, 2, true);
-        tqxInit_real_T(&cn, 1, true);
-        tqxInit_real_T(&Un, 2, true);
+        TQX_INIT(&br, 1);
+        TQX_INIT(&ar, 1);
+        TQX_INIT(&negA, 2);
+        TQX_INIT(&R, 2);
+        TQX_INIT(&cp, 1);
+        TQX_INIT(&Up, 2);
+        TQX_INIT(&cn, 1);
+        TQX_INIT(&Un, 2);
         scale_rows(A, b, a, pos_rows, other_cols, nc, br, ar, negA, R, cp, Up);
         scale_rows(A, b, a, neg_rows, other_cols, nc, br, ar, negA, R, cn, Un);
         /* Row (p, q): (A_p/a_p - A_q/a_q) x <= b_p/a_p - b_q/a_q. */
@@ -185,21 +156,13 @@ extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *
             }
         }
 
-        tqxInit_real_T(&A2, 2, true);
-        tqxInit_real_T(&b2, 1, true);
-        tqxInit_real_T(&kept, 1, true);
-        A2->size[0] = rows_out;
-        A2->size[1] = nc;
-        TQX_ENSURE(A2, 0, real_T);
-        for (i = 0; i < rows_out * nc; i++) {
-            A2->data[i] = Aout->data[i];
-        }
-        b2->size[0] = rows_out;
-        TQX_ENSURE(b2, 0, real_T);
-        for (i = 0; i < rows_out; i++) {
-            b2->data[i] = bout->data[i];
-        }
-        regionprune(A2, b2, 1e-4, 1e-6, 1000.0, 0.0, Aout, bout, kept);
+        TQX_INIT(&A2, 2);
+        TQX_INIT(&b2, 1);
+        TQX_INIT(&kept, 1);
+        tqx_copy(Aout, A2);
+        tqx_copy(bout, b2);
+        regionprune(A2, b2, SHADOW_PRUNE_REMOVETOL, SHADOW_PRUNE_ZEROTOL, SHADOW_PRUNE_MAXITER,
+                    SHADOW_PRUNE_METHOD, Aout, bout, kept);
         TQX_FREE(&kept);
         TQX_FREE(&b2);
         TQX_FREE(&A2);

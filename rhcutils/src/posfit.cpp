@@ -5,32 +5,15 @@
 #include "posfit.h"
 
 #include "all.h"
+#include "check_size.h"
 #include "mldivide.h"
 #include "mtimes.h"
+#include "tqx_constants.h"
 
-#define TQ_EPS 2.220446049250313E-16
 #define STEP_START 100000000.0
 /* An unbounded run (maxiter Inf or NaN) still ends after this many solves, so that an
  * active set that cycles (a negative tolerance can make it) cannot hang the caller. */
 #define UNBOUNDED_SOLVES 100000.0
-
-/* Ap becomes the m-by-nP matrix of the listed columns A(:, P(1..nP)). */
-static void listed_columns(const tqxArray_real_T *A, const int32_t *P, int32_t nP,
-                           tqxArray_real_T *Ap)
-{
-    int32_t m = A->size[0];
-    int32_t old = Ap->size[0] * Ap->size[1];
-    int32_t i, k;
-    Ap->size[0] = m;
-    Ap->size[1] = nP;
-    TQX_ENSURE(Ap, old, real_T);
-    for (k = 0; k < nP; k++) {
-        const real_T *src = &A->data[(P[k] - 1) * m];
-        for (i = 0; i < m; i++) {
-            Ap->data[i + k * m] = src[i];
-        }
-    }
-}
 
 extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, real_T nnlstol,
                        tqxArray_real_T *x, tqxArray_real_T *w, real_T *iter)
@@ -51,10 +34,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     real_T count = 0.0;
     boolean_T stuck = false;
 
-    if (b->size[0] != m) {
-        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:SizeMismatch", 10, TQRT_ARG_CHAR, 1, "b",
-                           TQRT_ARG_INT32, b->size[0], TQRT_ARG_CHAR, 1, "A", TQRT_ARG_INT32, m);
-    }
+    check_size("b", b->size[0], "A", m);
     if (n == 0) {
         tqx_resize(x, 0, 1);
         tqx_resize(w, 0, 1);
@@ -62,15 +42,15 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         return;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&At, 2, true);
-    tqxInit_real_T(&Atb, 1, true);
+    TQX_INIT(&At, 2);
+    TQX_INIT(&Atb, 1);
     TQX_INIT(&P, 1);
-    tqxInit_real_T(&z, 1, true);
-    tqxInit_real_T(&Ap, 2, true);
-    tqxInit_real_T(&zP, 1, true);
+    TQX_INIT(&z, 1);
+    TQX_INIT(&Ap, 2);
+    TQX_INIT(&zP, 1);
     TQX_INIT(&feasible, 1);
-    tqxInit_real_T(&y, 1, true);
-    tqxInit_real_T(&g, 1, true);
+    TQX_INIT(&y, 1);
+    TQX_INIT(&g, 1);
 
     /* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one). */
     tqx_resize(x, n, 1);
@@ -79,21 +59,13 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         x->data[i] = m > 0 ? 0.0 * A->data[i * m] : 0.0;
         z->data[i] = x->data[i];
     }
-    At->size[0] = n;
-    At->size[1] = m;
-    TQX_ENSURE(At, 0, real_T);
-    for (i = 0; i < m; i++) {
-        for (k = 0; k < n; k++) {
-            At->data[k + i * n] = A->data[i + k * m];
-        }
-    }
+    tqx_transpose(A, At);
     mtimes(At, b, Atb);
     tqx_resize(w, n, 1);
     for (i = 0; i < n; i++) {
         w->data[i] = -Atb->data[i];
     }
-    P->size[0] = n;
-    TQX_ENSURE(P, 0, int32_t);
+    tqx_resize(P, n, 1);
 
     for (;;) {
         /* Smallest gradient entry: leading NaNs skipped, first strict minimum kept. */
@@ -126,13 +98,12 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
             boolean_T qualified = false;
             boolean_T has_nan = false;
             count += 1.0;
-            listed_columns(A, P->data, nP, Ap);
+            tqx_take_columns(A, P->data, nP, Ap);
             mldivide(Ap, b, zP);
             for (k = 0; k < nP; k++) {
                 z->data[P->data[k] - 1] = zP->data[k];
             }
-            feasible->size[0] = nP;
-            TQX_ENSURE(feasible, 0, boolean_T);
+            tqx_resize(feasible, nP, 1);
             for (k = 0; k < nP; k++) {
                 feasible->data[k] = z->data[P->data[k] - 1] >= nnlstol;
             }
@@ -146,7 +117,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
                     has_nan = true;
                 }
                 if (zk < nnlstol) {
-                    real_T ratio = xk / ((xk + TQ_EPS) - zk);
+                    real_T ratio = xk / ((xk + TQX_EPS) - zk);
                     qualified = true;
                     if (ratio < alpha) {
                         alpha = ratio;
@@ -179,7 +150,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
             x->data[i] = z->data[i];
         }
         /* Gradient A'*(A(:,P)*z(P)) - A'*b. */
-        listed_columns(A, P->data, nP, Ap);
+        tqx_take_columns(A, P->data, nP, Ap);
         tqx_resize(zP, nP, 1);
         for (k = 0; k < nP; k++) {
             zP->data[k] = z->data[P->data[k] - 1];
@@ -195,14 +166,14 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     }
     *iter = count;
 
-    tqxFree_real_T(&g);
-    tqxFree_real_T(&y);
+    TQX_FREE(&g);
+    TQX_FREE(&y);
     TQX_FREE(&feasible);
-    tqxFree_real_T(&zP);
-    tqxFree_real_T(&Ap);
-    tqxFree_real_T(&z);
+    TQX_FREE(&zP);
+    TQX_FREE(&Ap);
+    TQX_FREE(&z);
     TQX_FREE(&P);
-    tqxFree_real_T(&Atb);
-    tqxFree_real_T(&At);
+    TQX_FREE(&Atb);
+    TQX_FREE(&At);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

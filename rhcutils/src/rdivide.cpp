@@ -4,10 +4,8 @@
 extern "C" void rdivide(const tqxArray_real_T *x, const tqxArray_real_T *y, tqxArray_real_T *z)
 {
     int32_t n = x->size[0];
-    int32_t old = z->size[0];
     int32_t i;
-    z->size[0] = n;
-    TQX_ENSURE(z, old, real_T);
+    tqx_resize(z, n, 1);
     for (i = 0; i < n; i++) {
         z->data[i] = x->data[i] / y->data[i];
     }

@@ -5,11 +5,8 @@ extern "C" void rdivide_matrix(const tqxArray_real_T *X, const tqxArray_real_T *
                                tqxArray_real_T *Z)
 {
     int32_t n = X->size[0] * X->size[1];
-    int32_t old = Z->size[0] * Z->size[1];
     int32_t i;
-    Z->size[0] = X->size[0];
-    Z->size[1] = X->size[1];
-    TQX_ENSURE(Z, old, real_T);
+    tqx_resize(Z, X->size[0], X->size[1]);
     for (i = 0; i < n; i++) {
         Z->data[i] = X->data[i] / Y->data[i];
     }

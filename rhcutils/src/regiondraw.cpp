@@ -30,28 +30,10 @@ static const call_site site_set_outline = {82, 5, "regiondraw", SOURCE_PATH};
 static const call_site site_set_shaded = {84, 5, "regiondraw", SOURCE_PATH};
 static const call_site site_error = {20, 5, "error", "host/src/error"};
 
-/* A new host double array of the given extents holding values. */
-static tsxArray *double_array(int32_t ndims, const int32_t *ext, const real_T *values, int32_t n)
-{
-    tsxArray *a = NULL;
-    tqrtAssign(&a, tqrtCreateNumericArray(ndims, ext, TQRT_CLASS_DOUBLE, 0));
-    if (n > 0) {
-        memcpy(txGetPr(a), values, sizeof(real_T) * (size_t)n);
-    }
-    return a;
-}
-
-static tsxArray *double_scalar(real_T v)
-{
-    tsxArray *a = NULL;
-    tqrtAssign(&a, tqrtCreateDoubleScalar(v));
-    return a;
-}
-
 extern "C" void c_error(tsxArray *identifier, tsxArray *text, const call_site *site)
 {
     tsxArray *in[2] = {identifier, text};
-    tqrtCallTesselKv1(root_tls, 0, NULL, 2, in, "error", true, site);
+    (void)tqx_call("error", 0, 2, in, site);
 }
 
 extern "C" void raise_draw_error2(tsxArray *text)
@@ -64,21 +46,6 @@ extern "C" void raise_draw_error3(tsxArray *text)
 {
     c_error(tqx_char_row(ID_ERROR3, -1), tqrtAlias(text), &site_error);
     tqrtDestroyArray(&text);
-}
-
-/* "message"(id) into *message_handle, then "getString" of it: the catalogue text. */
-static tsxArray *catalogue_text(const char *id, tsxArray **message_handle, const call_site *at_message,
-                                const call_site *at_getstring)
-{
-    tsxArray *out[1] = {NULL};
-    tsxArray *in[1];
-    tsxArray *txt = NULL;
-    in[0] = tqx_char_row(id, -1);
-    tqrtAssign(message_handle, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "message", true, at_message));
-    in[0] = tqrtAlias(*message_handle);
-    out[0] = NULL;
-    tqrtAssign(&txt, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "getString", true, at_getstring));
-    return txt;
 }
 
 /* Numerical rank test of the 2x2 pair matrix M (column-major): both singular values
@@ -120,7 +87,6 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     tqxArray_real_T *M = NULL;
     tsxArray *message_handle = NULL;
     tsxArray *h = NULL;
-    tsxArray *out[1] = {NULL};
     tsxArray *in[7];
     real_T edge[3];
     int32_t n = A->size[0];
@@ -129,36 +95,35 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     if (n < 1) {
-        raise_draw_error2(catalogue_text(ID_ERROR2, &message_handle, &site_message2, &site_getstring2));
+        raise_draw_error2(tqx_catalogue_text(ID_ERROR2, &message_handle, &site_message2, &site_getstring2));
     }
     if (A->size[1] != 2) {
-        raise_draw_error3(catalogue_text(ID_ERROR3, &message_handle, &site_message3, &site_getstring3));
+        raise_draw_error3(tqx_catalogue_text(ID_ERROR3, &message_handle, &site_message3, &site_getstring3));
     }
     /* The vertices read b at every row number of A. */
     if (b->size[0] < n) {
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionDrawShortB", 4, TQRT_ARG_INT32, b->size[0],
                            TQRT_ARG_INT32, n);
     }
+    /* shaded is the transparency of face and edges: a number from 0 to 1 (NaN is none). */
+    if (!(shaded >= 0.0 && shaded <= 1.0)) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionDrawShaded", 0);
+    }
 
-    tqxInit_real_T(&X, 1, true);
-    tqxInit_real_T(&Y, 1, true);
-    tqxInit_real_T(&unit_normals, 2, true);
-    tqxInit_real_T(&normal_angles, 1, true);
+    TQX_INIT(&X, 1);
+    TQX_INIT(&Y, 1);
+    TQX_INIT(&unit_normals, 2);
+    TQX_INIT(&normal_angles, 1);
     TQX_INIT(&perm, 1);
-    tqxInit_real_T(&cyclic_order, 1, true);
-    tqxInit_real_T(&row, 2, true);
-    tqxInit_real_T(&M, 2, true);
-    tqxInit_real_T(&z, 1, true);
+    TQX_INIT(&cyclic_order, 1);
+    TQX_INIT(&row, 2);
+    TQX_INIT(&M, 2);
+    TQX_INIT(&z, 1);
 
     /* Unit normals and their angles in (-pi, pi]. */
-    unit_normals->size[0] = n;
-    unit_normals->size[1] = 2;
-    tqxEnsureCapacity(unit_normals, 0, (int32_t)sizeof(real_T));
-    row->size[0] = 1;
-    row->size[1] = 2;
-    tqxEnsureCapacity(row, 0, (int32_t)sizeof(real_T));
-    normal_angles->size[0] = n;
-    tqxEnsureCapacity(normal_angles, 0, (int32_t)sizeof(real_T));
+    tqx_resize(unit_normals, n, 2);
+    tqx_resize(row, 1, 2);
+    tqx_resize(normal_angles, n, 1);
     for (i = 0; i < n; i++) {
         real_T d;
         row->data[0] = A->data[i];
@@ -173,25 +138,16 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
 
     /* Rows in angle order, closed into a cycle. */
     sort_with_index(normal_angles, perm);
-    cyclic_order->size[0] = n + 1;
-    tqxEnsureCapacity(cyclic_order, 0, (int32_t)sizeof(real_T));
+    tqx_resize(cyclic_order, n + 1, 1);
     for (k = 0; k < n; k++) {
         cyclic_order->data[k] = (real_T)perm->data[k];
     }
     cyclic_order->data[n] = cyclic_order->data[0];
 
     /* The vertices, in the record of the unit normals. */
-    for (k = 0; k < 2 * n; k++) {
-        unit_normals->data[k] = 0.0;
-    }
-    {
-        int32_t old = normal_angles->size[0];
-        normal_angles->size[0] = 2;
-        tqxEnsureCapacity(normal_angles, old, (int32_t)sizeof(real_T));
-    }
-    M->size[0] = 2;
-    M->size[1] = 2;
-    tqxEnsureCapacity(M, 0, (int32_t)sizeof(real_T));
+    tqx_fill(unit_normals->data, 2 * n, 0.0);
+    tqx_resize(normal_angles, 2, 1);
+    tqx_resize(M, 2, 2);
     for (k = 0; k < n; k++) {
         int32_t i1 = (int32_t)cyclic_order->data[k] - 1;
         int32_t i2 = (int32_t)cyclic_order->data[k + 1] - 1;
@@ -200,7 +156,7 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
         M->data[2] = A->data[i1 + n];
         M->data[3] = A->data[i2 + n];
         if (!pair_is_regular(M->data, normal_angles)) {
-            tsxArray *txt = catalogue_text(ID_ERROR4, &message_handle, &site_message4, &site_getstring4);
+            tsxArray *txt = tqx_catalogue_text(ID_ERROR4, &message_handle, &site_message4, &site_getstring4);
             c_error(tqx_char_row(ID_ERROR4, -1), tqrtAlias(txt), &site_error);
         }
         mldivide_two_rows(M, b->data[i1], b->data[i2], z);
@@ -208,28 +164,26 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
         unit_normals->data[k + n] = z->data[1];
     }
 
-    X->size[0] = n;
-    tqxEnsureCapacity(X, 0, (int32_t)sizeof(real_T));
-    Y->size[0] = n;
-    tqxEnsureCapacity(Y, 0, (int32_t)sizeof(real_T));
+    tqx_resize(X, n, 1);
+    tqx_resize(Y, n, 1);
     memcpy(X->data, unit_normals->data, sizeof(real_T) * (size_t)n);
     memcpy(Y->data, unit_normals->data + n, sizeof(real_T) * (size_t)n);
-    tqxFree_real_T(&z);
-    tqxFree_real_T(&M);
-    tqxFree_real_T(&row);
-    tqxFree_real_T(&cyclic_order);
+    TQX_FREE(&z);
+    TQX_FREE(&M);
+    TQX_FREE(&row);
+    TQX_FREE(&cyclic_order);
     TQX_FREE(&perm);
-    tqxFree_real_T(&normal_angles);
-    tqxFree_real_T(&unit_normals);
+    TQX_FREE(&normal_angles);
+    TQX_FREE(&unit_normals);
 
     /* h = patch(X, Y, colour); the call consumes its three inputs. */
     ext[0] = n;
-    in[0] = double_array(1, ext, X->data, n);
-    in[1] = double_array(1, ext, Y->data, n);
+    in[0] = tqx_double_array(1, ext, X->data);
+    in[1] = tqx_double_array(1, ext, Y->data);
     ext[0] = 1;
     ext[1] = 3;
-    in[2] = double_array(2, ext, color, 3);
-    tqrtAssign(&h, tqrtCallTesselKv1(root_tls, 1, out, 3, in, "patch", true, &site_patch));
+    in[2] = tqx_double_array(2, ext, color);
+    h = tqx_call("patch", 1, 3, in, &site_patch);
 
     /* Edges in half the colour; an outline when shaded is 0 (or -0). */
     for (k = 0; k < 3; k++) {
@@ -240,23 +194,23 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
         in[1] = tqx_char_row("FaceColor", -1);
         in[2] = tqx_char_row("none", -1);
         in[3] = tqx_char_row("EdgeColor", -1);
-        in[4] = double_array(2, ext, edge, 3);
+        in[4] = tqx_double_array(2, ext, edge);
         in[5] = tqx_char_row("EdgeAlpha", -1);
-        in[6] = double_scalar(0.0);
-        tqrtCallTesselKv1(root_tls, 0, NULL, 7, in, "set", true, &site_set_outline);
+        in[6] = tqx_double_scalar(0.0);
+        (void)tqx_call("set", 0, 7, in, &site_set_outline);
     } else {
         in[1] = tqx_char_row("FaceAlpha", -1);
-        in[2] = double_scalar(shaded);
+        in[2] = tqx_double_scalar(shaded);
         in[3] = tqx_char_row("EdgeColor", -1);
-        in[4] = double_array(2, ext, edge, 3);
+        in[4] = tqx_double_array(2, ext, edge);
         in[5] = tqx_char_row("EdgeAlpha", -1);
-        in[6] = double_scalar(shaded);
-        tqrtCallTesselKv1(root_tls, 0, NULL, 7, in, "set", true, &site_set_shaded);
+        in[6] = tqx_double_scalar(shaded);
+        (void)tqx_call("set", 0, 7, in, &site_set_shaded);
     }
 
     tqrtDestroyArray(&message_handle);
-    tqxFree_real_T(&Y);
-    tqxFree_real_T(&X);
+    TQX_FREE(&Y);
+    TQX_FREE(&X);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return h;
 }

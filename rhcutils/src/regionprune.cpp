@@ -2,8 +2,6 @@
  * or a shifted-hyperplane least-squares test, one row at a time in ascending order. */
 #include "regionprune.h"
 
-#include <string.h>
-
 #include "check_polyhedron.h"
 #include "mixfit.h"
 #include "mtimes.h"
@@ -30,62 +28,19 @@ typedef struct prune_work {
     tqxArray_real_T *r;
 } prune_work;
 
-/* out = the 1-by-n copy of row i (0-based) of the m-by-n A. */
-static void copy_row(const tqxArray_real_T *A, int32_t m, int32_t i, tqxArray_real_T *out)
+/* out = the 1-by-n copy of row i (0-based) of A. */
+static void copy_row(const tqxArray_real_T *A, int32_t i, tqxArray_real_T *out)
 {
-    int32_t n = A->size[1];
-    int32_t old = tqx_numel(out->size, out->ndims);
-    int32_t j;
-    out->size[0] = 1;
-    out->size[1] = n;
-    TQX_ENSURE(out, old, real_T);
-    for (j = 0; j < n; j++) {
-        out->data[j] = A->data[i + j * m];
-    }
+    int32_t r = i + 1;
+    tqx_take_rows(A, &r, 1, out);
 }
 
-/* K = the 1-based numbers of the rows whose flag is true, ascending. */
-static void kept_list(const tqxArray_boolean_T *keep, int32_t m, tqxArray_int32_T *K)
-{
-    int32_t old = K->size[0];
-    int32_t i, c = 0;
-    for (i = 0; i < m; i++) {
-        if (keep->data[i]) {
-            c++;
-        }
-    }
-    K->size[0] = c;
-    TQX_ENSURE(K, old, int32_t);
-    c = 0;
-    for (i = 0; i < m; i++) {
-        if (keep->data[i]) {
-            K->data[c++] = i + 1;
-        }
-    }
-}
-
-/* D = A(K,:), d = b(K) for the m-by-n A. */
-static void take_rows(const tqxArray_real_T *A, const tqxArray_real_T *b, int32_t m,
+/* D = A(K,:), d = b(K). */
+static void take_kept(const tqxArray_real_T *A, const tqxArray_real_T *b,
                       const tqxArray_int32_T *K, tqxArray_real_T *D, tqxArray_real_T *d)
 {
-    int32_t nk = K->size[0];
-    int32_t n = A->size[1];
-    int32_t old = tqx_numel(D->size, D->ndims);
-    int32_t a, j;
-    D->size[0] = nk;
-    D->size[1] = n;
-    TQX_ENSURE(D, old, real_T);
-    for (j = 0; j < n; j++) {
-        for (a = 0; a < nk; a++) {
-            D->data[a + j * nk] = A->data[(K->data[a] - 1) + j * m];
-        }
-    }
-    old = d->size[0];
-    d->size[0] = nk;
-    TQX_ENSURE(d, old, real_T);
-    for (a = 0; a < nk; a++) {
-        d->data[a] = b->data[K->data[a] - 1];
-    }
+    tqx_take_rows(A, K->data, K->size[0], D);
+    tqx_take_rows(b, K->data, K->size[0], d);
 }
 
 /* Row i flipped, pushed out by t and handed to the emptiness test with the other kept
@@ -101,11 +56,11 @@ static void reversed_row_test(tqxArray_real_T *A, tqxArray_real_T *b, int32_t m,
     for (j = 0; j < n; j++) {
         A->data[i + j * m] = -A->data[i + j * m];
     }
-    copy_row(A, m, i, w->row);
+    copy_row(A, i, w->row);
     t = norm_row(w->row) * removetol;
     b->data[i] = -b->data[i] - t;
-    kept_list(keep, m, w->K);
-    take_rows(A, b, m, w->K, w->D, w->d);
+    tqx_find(keep->data, m, w->K);
+    take_kept(A, b, w->K, w->D, w->d);
     if (regionvoid(w->D, w->d, zerotol, maxiter)) {
         keep->data[i] = false;
     } else {
@@ -125,22 +80,19 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
                                     tqxArray_boolean_T *keep, tqxArray_real_T *slack_map,
                                     prune_work *w)
 {
-    int32_t c, p, a, old, nk, nj, nrun;
+    int32_t c, p, a, nk, nj, nrun;
     real_T nu, t, iter, tol, norms, res;
     /* Columns i .. m-2 stand for rows i+1 .. m-1 (0-based) while row i is tested. */
     for (c = i; c < m - 1; c++) {
         slack_map->data[(c + 1) + c * m] = 1.0;
     }
-    copy_row(A, m, i, w->row);
+    copy_row(A, i, w->row);
     nu = norm_row(w->row);
     t = nu * removetol;
     b->data[i] = b->data[i] + t;
 
     /* idx = 1 .. i, i+2 .. m in 1-based row numbers: every row but row i. */
-    old = tqx_numel(w->idx->size, w->idx->ndims);
-    w->idx->size[0] = 1;
-    w->idx->size[1] = m - 1;
-    TQX_ENSURE(w->idx, old, real_T);
+    tqx_resize(w->idx, 1, m - 1);
     tq_float_colon(1.0, (real_T)i, w->run);
     nrun = w->run->size[1];
     for (p = 0; p < nrun; p++) {
@@ -151,29 +103,24 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
         w->idx->data[nrun + p] = w->run->data[p];
     }
 
-    kept_list(keep, m, w->K);
+    tqx_find(keep->data, m, w->K);
     nk = w->K->size[0];
-    old = w->J->size[0];
-    w->J->size[0] = m - 1;
-    TQX_ENSURE(w->J, old, int32_t);
+    tqx_resize(w->J, m - 1, 1);
     nj = 0;
     for (p = 0; p < m - 1; p++) {
         if (keep->data[(int32_t)w->idx->data[p] - 1]) {
             w->J->data[nj++] = p + 1;
         }
     }
-    w->J->size[0] = nj;
+    tqx_resize(w->J, nj, 1);
 
-    old = tqx_numel(w->C->size, w->C->ndims);
-    w->C->size[0] = nk;
-    w->C->size[1] = nj;
-    TQX_ENSURE(w->C, old, real_T);
+    tqx_resize(w->C, nk, nj);
     for (c = 0; c < nj; c++) {
         for (a = 0; a < nk; a++) {
             w->C->data[a + c * nk] = slack_map->data[(w->K->data[a] - 1) + (w->J->data[c] - 1) * m];
         }
     }
-    take_rows(A, b, m, w->K, w->D, w->d);
+    take_kept(A, b, w->K, w->D, w->d);
 
     /* The solver stops once no gradient entry lies below -tol. Those entries are the
      * residuals of the slack rows, and the free coordinates balance them against row
@@ -184,7 +131,7 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
      * non-finite entries) leaves zerotol. */
     norms = 0.0;
     for (a = 0; a < nk; a++) {
-        copy_row(A, m, w->K->data[a] - 1, w->row);
+        copy_row(A, w->K->data[a] - 1, w->row);
         norms += norm_row(w->row);
     }
     tol = zerotol * (nu / norms);
@@ -194,9 +141,7 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
     mixfit(w->C, w->D, w->d, maxiter, tol, w->s, w->x, &iter);
     mtimes(w->D, w->x, w->Dx);
     mtimes(w->C, w->s, w->Cs);
-    old = w->r->size[0];
-    w->r->size[0] = nk;
-    TQX_ENSURE(w->r, old, real_T);
+    tqx_resize(w->r, nk, 1);
     for (a = 0; a < nk; a++) {
         w->r->data[a] = (w->Dx->data[a] + w->Cs->data[a]) - w->d->data[a];
     }
@@ -213,26 +158,6 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
     }
 }
 
-/* Copies of A (both extents) and b into A_out and b_out. */
-static void copy_system(const tqxArray_real_T *A, const tqxArray_real_T *b,
-                        tqxArray_real_T *A_out, tqxArray_real_T *b_out)
-{
-    int32_t nA = A->size[0] * A->size[1];
-    int32_t old = tqx_numel(A_out->size, A_out->ndims);
-    A_out->size[0] = A->size[0];
-    A_out->size[1] = A->size[1];
-    TQX_ENSURE(A_out, old, real_T);
-    if (nA > 0) {
-        memcpy(A_out->data, A->data, sizeof(real_T) * (size_t)nA);
-    }
-    old = b_out->size[0];
-    b_out->size[0] = b->size[0];
-    TQX_ENSURE(b_out, old, real_T);
-    if (b->size[0] > 0) {
-        memcpy(b_out->data, b->data, sizeof(real_T) * (size_t)b->size[0]);
-    }
-}
-
 extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T removetol,
                             real_T zerotol, real_T maxiter, real_T method,
                             tqxArray_real_T *A_reduced, tqxArray_real_T *b_reduced,
@@ -241,16 +166,15 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
     tqxArray_boolean_T *keep = NULL;
     tqxArray_real_T *slack_map = NULL;
     prune_work w = {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
-    int32_t m, i, k, old;
+    int32_t m, i;
     boolean_T road1;
 
     check_polyhedron(A, b);
     m = b->size[0];
     if (m < 2) {
-        copy_system(A, b, A_reduced, b_reduced);
-        old = kept_rows->size[0];
-        kept_rows->size[0] = m;
-        TQX_ENSURE(kept_rows, old, real_T);
+        tqx_copy(A, A_reduced);
+        tqx_copy(b, b_reduced);
+        tqx_resize(kept_rows, m, 1);
         for (i = 0; i < m; i++) {
             kept_rows->data[i] = (real_T)(i + 1);
         }
@@ -259,38 +183,31 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&keep, 1);
-    keep->size[0] = m;
-    TQX_ENSURE(keep, 0, boolean_T);
-    for (i = 0; i < m; i++) {
-        keep->data[i] = true;
-    }
+    tqx_resize(keep, m, 1);
+    tqx_fill(keep->data, m, true);
     road1 = (method == 1.0);
-    tqxInit_real_T(&slack_map, 2, true);
+    TQX_INIT(&slack_map, 2);
     if (!road1) {
-        slack_map->size[0] = m;
-        slack_map->size[1] = m - 1;
-        TQX_ENSURE(slack_map, 0, real_T);
-        for (k = 0; k < m * (m - 1); k++) {
-            slack_map->data[k] = 0.0;
-        }
+        tqx_resize(slack_map, m, m - 1);
+        tqx_fill(slack_map->data, m * (m - 1), 0.0);
     }
-    tqxInit_real_T(&w.row, 2, true);
+    TQX_INIT(&w.row, 2);
     TQX_INIT(&w.K, 1);
-    tqxInit_real_T(&w.D, 2, true);
-    tqxInit_real_T(&w.d, 1, true);
-    tqxInit_real_T(&w.idx, 2, true);
-    tqxInit_real_T(&w.run, 2, true);
+    TQX_INIT(&w.D, 2);
+    TQX_INIT(&w.d, 1);
+    TQX_INIT(&w.idx, 2);
+    TQX_INIT(&w.run, 2);
     TQX_INIT(&w.J, 1);
-    tqxInit_real_T(&w.C, 2, true);
-    tqxInit_real_T(&w.s, 1, true);
-    tqxInit_real_T(&w.x, 1, true);
-    tqxInit_real_T(&w.Cs, 1, true);
-    tqxInit_real_T(&w.Dx, 1, true);
-    tqxInit_real_T(&w.r, 1, true);
+    TQX_INIT(&w.C, 2);
+    TQX_INIT(&w.s, 1);
+    TQX_INIT(&w.x, 1);
+    TQX_INIT(&w.Cs, 1);
+    TQX_INIT(&w.Dx, 1);
+    TQX_INIT(&w.r, 1);
 
     for (i = 0; i < m; i++) {
         real_T nu;
-        copy_row(A, m, i, w.row);
+        copy_row(A, i, w.row);
         nu = norm_row(w.row);
         /* A numerically zero row with a right side not below -zerotol holds everywhere. */
         if (zerotol >= nu && b->data[i] >= -zerotol) {
@@ -304,11 +221,9 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
         }
     }
 
-    kept_list(keep, m, w.K);
-    take_rows(A, b, m, w.K, A_reduced, b_reduced);
-    old = kept_rows->size[0];
-    kept_rows->size[0] = w.K->size[0];
-    TQX_ENSURE(kept_rows, old, real_T);
+    tqx_find(keep->data, m, w.K);
+    take_kept(A, b, w.K, A_reduced, b_reduced);
+    tqx_resize(kept_rows, w.K->size[0], 1);
     for (i = 0; i < w.K->size[0]; i++) {
         kept_rows->data[i] = (real_T)w.K->data[i];
     }

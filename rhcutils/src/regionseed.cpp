@@ -13,14 +13,14 @@ extern "C" void regionseed(tqxArray_real_T *A, tqxArray_real_T *b, real_T nnlsto
     real_T iter;
     check_polyhedron(A, b);
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&I, 2, true);
-    tqxInit_real_T(&s, 1, true);
+    TQX_INIT(&I, 2);
+    TQX_INIT(&s, 1);
     eye((real_T)A->size[0], I);
     /* The partial solver with the identity as the non-negative block: x = pinv(A)(b - s)
      * for the NNLS slack s of the projected problem. The slack and the count are
      * dropped. */
     mixfit(I, A, b, maxiter, nnlstol, s, x, &iter);
-    tqxFree_real_T(&s);
-    tqxFree_real_T(&I);
+    TQX_FREE(&s);
+    TQX_FREE(&I);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -14,6 +14,7 @@
 #include "one_projection.h"
 #include "regionvoid.h"
 #include "sort.h"
+#include "tqx_constants.h"
 
 /* Rows above which eliminating is likely to grow the system badly. */
 #define SHADOW_WARN_ROWS 25
@@ -53,14 +54,11 @@ extern "C" void unique(tqxArray_real_T *I)
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&perm, 1);
-    perm->size[0] = na;
-    TQX_ENSURE(perm, 0, int32_t);
+    tqx_resize(perm, na, 1);
     TQX_INIT(&work, 1);
-    work->size[0] = na;
-    TQX_ENSURE(work, 0, int32_t);
-    tqxInit_real_T(&y, 1, true);
-    y->size[0] = na;
-    TQX_ENSURE(y, 0, real_T);
+    tqx_resize(work, na, 1);
+    TQX_INIT(&y, 1);
+    tqx_resize(y, na, 1);
     for (k = 0; k < na; k++) {
         perm->data[k] = k;
     }
@@ -107,11 +105,7 @@ extern "C" void unique(tqxArray_real_T *I)
     for (k = na - nNaN; k < na; k++) {
         I->data[out++] = y->data[k];
     }
-    I->size[0] = out;
-    for (k = 1; k < I->ndims; k++) {
-        I->size[k] = 1;
-    }
-    TQX_ENSURE(I, na, real_T);
+    tqx_resize(I, out, 1);
 
     TQX_FREE(&y);
     TQX_FREE(&work);
@@ -156,50 +150,21 @@ static void check_coordinates(const tqxArray_real_T *I, int32_t n)
     }
 }
 
-/* Releases the host value in a holder (the destructor of a registered holder). */
-static void release_holder(void *address)
-{
-    tsxArray **h = (tsxArray **)address;
-    if (*h != NULL) {
-        tqrtDestroyArray(h);
-        *h = NULL;
-    }
-}
-
-/* Prints the catalogue text of the growth warning: "message", "getString", "fprintf". */
+/* Prints the catalogue text of the growth warning: "message", "getString", "fprintf".
+ * *msg receives the message object, which the caller releases. */
 static void issue_warning(tsxArray **msg)
 {
     static const call_site site_message = {38, 15, "regionshadow", "rhcutils\\src\\regionshadow"};
     static const call_site site_getstring = {39, 24, "regionshadow", "rhcutils\\src\\regionshadow"};
     static const call_site site_fprintf = {39, 9, "regionshadow", "rhcutils\\src\\regionshadow"};
-    static const char id[] = "RHC:computation:ERHCRegionShadowWarning";
     /* Percent, s, backslash, n: the host's fprintf turns the escape into a line end. */
     static const char fmt[4] = {'%', 's', '\\', 'n'};
-    tsxArray *idrow = NULL, *fmtrow = NULL, *txt = NULL;
-    tsxArray *out[1] = {NULL};
     tsxArray *in[2];
-
-    /* Each holder is released by an unwinding error until a call consumes it. */
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&idrow, &release_holder);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&fmtrow, &release_holder);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&txt, &release_holder);
-    tqrtAssign(&idrow, tqx_char_row(id, (int32_t)(sizeof(id) - 1)));
-    in[0] = idrow;
-    idrow = NULL; /* consumed by the call */
-    tqrtAssign(msg, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "message", true, &site_message));
-
-    tqrtAssign(&fmtrow, tqx_char_row(fmt, 4));
-    in[0] = tqrtAlias(*msg);
-    out[0] = NULL;
-    tqrtAssign(&txt, tqrtCallTesselKv1(root_tls, 1, out, 1, in, "getString", true,
-                                       &site_getstring));
-    in[0] = fmtrow;
-    in[1] = txt;
-    fmtrow = NULL;
-    txt = NULL;
-    (void)tqrtCallTesselKv1(root_tls, 0, NULL, 2, in, "fprintf", true, &site_fprintf);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+    tsxArray *txt = tqx_catalogue_text("RHC:computation:ERHCRegionShadowWarning", msg, &site_message,
+                                       &site_getstring);
+    in[0] = tqx_char_row(fmt, 4);
+    in[1] = txt; /* consumed by the call */
+    (void)tqx_call("fprintf", 0, 2, in, &site_fprintf);
 }
 
 extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_real_T *I,
@@ -208,65 +173,41 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     tqxArray_real_T *A1 = NULL, *b1 = NULL;
     tsxArray *msg = NULL;
     boolean_T warned = false;
-    int32_t m, n, N, i, j, old;
+    int32_t n, N, i, j;
     real_T nx;
 
     check_polyhedron(A, b);
-    m = A->size[0];
     n = A->size[1];
     check_coordinates(I, n);
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqrtPushHeapReferenceStackKv1(root_tls, (void *)&msg, &release_holder);
     nx = (real_T)n;
-    if (regionvoid(A, b, 1e-6, 1000.0)) {
+    if (regionvoid(A, b, SHADOW_VOID_ZEROTOL, SHADOW_VOID_MAXITER)) {
         real_T nan = txGetNaN();
         tqx_resize(A_proj, 1, n);
-        for (j = 0; j < n; j++) {
-            A_proj->data[j] = nan;
-        }
-        old = b_proj->size[0];
-        b_proj->size[0] = 1;
-        TQX_ENSURE(b_proj, old, real_T);
+        tqx_fill(A_proj->data, n, nan);
+        tqx_resize(b_proj, 1, 1);
         b_proj->data[0] = nan;
         *is_empty = 1.0;
         tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
         return;
     }
     *is_empty = 0.0;
-    tqx_resize(A_proj, m, n);
-    if (m * n > 0) {
-        memcpy(A_proj->data, A->data, sizeof(real_T) * (size_t)(m * n));
-    }
-    old = b_proj->size[0];
-    b_proj->size[0] = m;
-    TQX_ENSURE(b_proj, old, real_T);
-    if (m > 0) {
-        memcpy(b_proj->data, b->data, sizeof(real_T) * (size_t)m);
-    }
+    tqx_copy(A, A_proj);
+    tqx_copy(b, b_proj);
 
     unique(I);
     sort(I);
     N = tqx_numel(I->size, I->ndims);
-    tqxInit_real_T(&A1, 2, true);
-    tqxInit_real_T(&b1, 1, true);
+    TQX_INIT(&A1, 2);
+    TQX_INIT(&b1, 1);
     for (i = 0; i < N; i++) {
-        int32_t rows = A_proj->size[0];
-        int32_t cols = A_proj->size[1];
         if (b_proj->size[0] > SHADOW_WARN_ROWS && !warned) {
             warned = true;
             issue_warning(&msg);
         }
-        tqx_resize(A1, rows, cols);
-        if (rows * cols > 0) {
-            memcpy(A1->data, A_proj->data, sizeof(real_T) * (size_t)(rows * cols));
-        }
-        old = b1->size[0];
-        b1->size[0] = b_proj->size[0];
-        TQX_ENSURE(b1, old, real_T);
-        if (b1->size[0] > 0) {
-            memcpy(b1->data, b_proj->data, sizeof(real_T) * (size_t)b1->size[0]);
-        }
+        tqx_copy(A_proj, A1);
+        tqx_copy(b_proj, b1);
         one_projection(A1, b1, I->data[i], nx, A_proj, b_proj);
         /* Later coordinates move one column left. */
         for (j = i + 1; j < N; j++) {
@@ -276,6 +217,6 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     }
     TQX_FREE(&b1);
     TQX_FREE(&A1);
-    release_holder(&msg);
+    tqrtDestroyArray(&msg);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

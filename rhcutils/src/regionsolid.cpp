@@ -13,7 +13,6 @@
 #include "regionseed.h"
 
 #include <math.h>
-#include <string.h>
 
 /* Smallest of v(0..n-1), n >= 1, by the host rule: leading NaN entries are skipped, a
  * later entry replaces the running minimum only when strictly smaller, all NaN gives
@@ -37,18 +36,6 @@ static real_T min_skipping_nan(const real_T *v, int32_t n)
     return lo;
 }
 
-/* dst = a copy of the column src. */
-static void copy_column(const tqxArray_real_T *src, tqxArray_real_T *dst)
-{
-    int32_t n = src->size[0];
-    int32_t old = dst->size[0];
-    dst->size[0] = n;
-    TQX_ENSURE(dst, old, real_T);
-    if (n > 0) {
-        memcpy(dst->data, src->data, sizeof(real_T) * (size_t)n);
-    }
-}
-
 extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, real_T radius,
                                      tqxArray_real_T *x, real_T maxiterBS, real_T nnlstol,
                                      real_T maxiterNNLS, tqxArray_real_T *row_norms,
@@ -68,20 +55,19 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
         return true;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&dist, 1, true);
-    tqxInit_real_T(&I, 2, true);
-    tqxInit_real_T(&d, 1, true);
-    tqxInit_real_T(&y, 1, true);
-    tqxInit_real_T(&Ax, 1, true);
-    tqxInit_real_T(&res, 1, true);
+    TQX_INIT(&dist, 1);
+    TQX_INIT(&I, 2);
+    TQX_INIT(&d, 1);
+    TQX_INIT(&y, 1);
+    TQX_INIT(&Ax, 1);
+    TQX_INIT(&res, 1);
     /* lo: the radius of the ball around the start point that touches the nearest face. */
     rdivide(slack, row_norms, dist);
     lo = min_skipping_nan(dist->data, mb);
     hi = radius + 1.0;
     passes = 0.0;
     eye((real_T)mb, I);
-    d->size[0] = mb;
-    TQX_ENSURE(d, 0, real_T);
+    tqx_resize(d, mb, 1);
     /* Every test is written so that a NaN ends the loop. */
     while (hi - lo > nnlstol) {
         if (!(hi >= radius) || !(radius >= lo) || !(passes < maxiterBS)) {
@@ -95,8 +81,7 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
         }
         mixfit(I, A, d, maxiterNNLS, nnlstol, y, x, &iter);
         mtimes(A, x, Ax);
-        res->size[0] = Ax->size[0];
-        TQX_ENSURE(res, 0, real_T);
+        tqx_resize(res, Ax->size[0], 1);
         for (k = 0; k < Ax->size[0]; k++) {
             res->data[k] = ((Ax->data[k] + y->data[k]) - b->data[k]) + row_norms->data[k] * mid;
         }
@@ -114,12 +99,12 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
             break;
         }
     }
-    tqxFree_real_T(&res);
-    tqxFree_real_T(&Ax);
-    tqxFree_real_T(&y);
-    tqxFree_real_T(&d);
-    tqxFree_real_T(&I);
-    tqxFree_real_T(&dist);
+    TQX_FREE(&res);
+    TQX_FREE(&Ax);
+    TQX_FREE(&y);
+    TQX_FREE(&d);
+    TQX_FREE(&I);
+    TQX_FREE(&dist);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     /* True also when radius or hi is NaN. */
     return !(radius > hi);
@@ -151,24 +136,24 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
     check_polyhedron(A, b);
     check_point(A, x0, "x0");
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&Ax0, 1, true);
-    tqxInit_real_T(&slack, 1, true);
-    tqxInit_real_T(&row, 2, true);
-    tqxInit_real_T(&row_norms, 1, true);
-    tqxInit_real_T(&dist, 1, true);
-    tqxInit_real_T(&K, 1, true);
-    tqxInit_real_T(&negAK, 2, true);
-    tqxInit_real_T(&AK, 2, true);
-    tqxInit_real_T(&rnK, 1, true);
-    tqxInit_real_T(&dir, 1, true);
-    tqxInit_real_T(&AKd, 1, true);
-    tqxInit_real_T(&Ad, 1, true);
+    TQX_INIT(&Ax0, 1);
+    TQX_INIT(&slack, 1);
+    TQX_INIT(&row, 2);
+    TQX_INIT(&row_norms, 1);
+    TQX_INIT(&dist, 1);
+    TQX_INIT(&K, 1);
+    TQX_INIT(&negAK, 2);
+    TQX_INIT(&AK, 2);
+    TQX_INIT(&rnK, 1);
+    TQX_INIT(&dir, 1);
+    TQX_INIT(&AKd, 1);
+    TQX_INIT(&Ad, 1);
 
     /* No start point given: the interior point, written into x0's own storage. */
     if (x0->size[0] == 0) {
         regionseed(A, b, nnlstol, maxiterNNLS, x0);
     }
-    copy_column(x0, x);
+    tqx_copy(x0, x);
 
     if (mb == 0) {
         /* No constraints: every ball fits, and x0 is as good a point as any. */
@@ -178,26 +163,19 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
 
     /* slack(k) = b(k) - a_k x0; row_norms(k) = |a_k|. */
     mtimes(A, x0, Ax0);
-    slack->size[0] = mb;
-    TQX_ENSURE(slack, 0, real_T);
+    tqx_resize(slack, mb, 1);
     for (k = 0; k < mb; k++) {
         slack->data[k] = b->data[k] - Ax0->data[k];
     }
-    row->size[0] = 1;
-    row->size[1] = n;
-    TQX_ENSURE(row, 0, real_T);
-    row_norms->size[0] = mb;
-    TQX_ENSURE(row_norms, 0, real_T);
+    tqx_resize(row_norms, mb, 1);
     for (k = 0; k < mb; k++) {
-        for (j = 0; j < n; j++) {
-            row->data[j] = A->data[k + j * m];
-        }
+        int32_t r = k + 1;
+        tqx_take_rows(A, &r, 1, row);
         row_norms->data[k] = norm_row(row);
     }
 
     /* Nearly active rows (a NaN slack is not). */
-    K->size[0] = mb;
-    TQX_ENSURE(K, 0, real_T);
+    tqx_resize(K, mb, 1);
     for (k = 0; k < mb; k++) {
         if (slack->data[k] <= nnlstol) {
             K->data[nK] = (real_T)(k + 1);
@@ -221,14 +199,9 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
 
     /* Inward direction: A(K,:) d = -row_norms(K), so that moving along d leaves every
      * nearly active face at unit rate. */
-    negAK->size[0] = nK;
-    negAK->size[1] = n;
-    TQX_ENSURE(negAK, 0, real_T);
-    AK->size[0] = nK;
-    AK->size[1] = n;
-    TQX_ENSURE(AK, 0, real_T);
-    rnK->size[0] = nK;
-    TQX_ENSURE(rnK, 0, real_T);
+    tqx_resize(negAK, nK, n);
+    tqx_resize(AK, nK, n);
+    tqx_resize(rnK, nK, 1);
     for (i = 0; i < nK; i++) {
         int32_t r = (int32_t)K->data[i] - 1;
         for (j = 0; j < n; j++) {
@@ -284,17 +257,17 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
 
 done:
     *full_dimensional = solid;
-    tqxFree_real_T(&Ad);
-    tqxFree_real_T(&AKd);
-    tqxFree_real_T(&dir);
-    tqxFree_real_T(&rnK);
-    tqxFree_real_T(&AK);
-    tqxFree_real_T(&negAK);
-    tqxFree_real_T(&K);
-    tqxFree_real_T(&dist);
-    tqxFree_real_T(&row_norms);
-    tqxFree_real_T(&row);
-    tqxFree_real_T(&slack);
-    tqxFree_real_T(&Ax0);
+    TQX_FREE(&Ad);
+    TQX_FREE(&AKd);
+    TQX_FREE(&dir);
+    TQX_FREE(&rnK);
+    TQX_FREE(&AK);
+    TQX_FREE(&negAK);
+    TQX_FREE(&K);
+    TQX_FREE(&dist);
+    TQX_FREE(&row_norms);
+    TQX_FREE(&row);
+    TQX_FREE(&slack);
+    TQX_FREE(&Ax0);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -24,28 +24,27 @@ extern "C" boolean_T regionvoid(tqxArray_real_T *A, tqxArray_real_T *b, real_T z
         return false;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&C, 2, true);
-    tqxInit_real_T(&s, 1, true);
-    tqxInit_real_T(&x, 1, true);
-    tqxInit_real_T(&y, 1, true);
-    tqxInit_real_T(&r, 1, true);
+    TQX_INIT(&C, 2);
+    TQX_INIT(&s, 1);
+    TQX_INIT(&x, 1);
+    TQX_INIT(&y, 1);
+    TQX_INIT(&r, 1);
     eye((real_T)m, C);
     /* s >= 0 is the slack block (identity), x the free block; zerotol is the solver's
      * tolerance and also the threshold on the residual below. */
     mixfit(C, A, b, maxiter, zerotol, s, x, &iter);
     mtimes(A, x, y);
-    r->size[0] = m;
-    TQX_ENSURE(r, 0, real_T);
+    tqx_resize(r, m, 1);
     for (k = 0; k < m; k++) {
         r->data[k] = (s->data[k] + y->data[k]) - b->data[k];
     }
     /* Strict, and false for a NaN norm or a NaN zerotol. */
     is_empty = norm(r) > zerotol;
-    tqxFree_real_T(&r);
-    tqxFree_real_T(&y);
-    tqxFree_real_T(&x);
-    tqxFree_real_T(&s);
-    tqxFree_real_T(&C);
+    TQX_FREE(&r);
+    TQX_FREE(&y);
+    TQX_FREE(&x);
+    TQX_FREE(&s);
+    TQX_FREE(&C);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return is_empty;
 }

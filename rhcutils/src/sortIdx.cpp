@@ -188,30 +188,17 @@ extern "C" void sortIdx(tqxArray_real_T *x, tqxArray_int32_T *idx)
     int32_t p4[4] = {0, 0, 0, 0};
     int32_t order[4];
     int32_t n = tqx_numel(x->size, x->ndims);
-    int32_t old, k, j, g = 0, m = 0, q, B, r;
+    int32_t k, j, g = 0, m = 0, q, B, r;
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&xc, 1, true);
-    xc->size[0] = n;
-    TQX_ENSURE(xc, 0, real_T);
-    if (n > 0) {
-        memcpy(xc->data, x->data, sizeof(real_T) * (size_t)n);
-    }
-    old = tqx_numel(idx->size, idx->ndims);
-    idx->size[0] = n;
-    for (k = 1; k < idx->ndims; k++) {
-        idx->size[k] = 1;
-    }
-    TQX_ENSURE(idx, old, int32_t);
-    for (k = 0; k < n; k++) {
-        idx->data[k] = 0;
-    }
+    TQX_INIT(&xc, 1);
+    tqx_copy(x, xc);
+    tqx_resize(idx, n, 1);
+    tqx_fill(idx->data, n, 0);
     TQX_INIT(&iwork, 1);
-    iwork->size[0] = n;
-    TQX_ENSURE(iwork, 0, int32_t);
-    tqxInit_real_T(&xwork, 1, true);
-    xwork->size[0] = n;
-    TQX_ENSURE(xwork, 0, real_T);
+    tqx_resize(iwork, n, 1);
+    TQX_INIT(&xwork, 1);
+    tqx_resize(xwork, n, 1);
     for (k = 0; k < n; k++) {
         iwork->data[k] = 0;
         xwork->data[k] = 0.0;

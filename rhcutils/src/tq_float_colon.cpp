@@ -6,7 +6,6 @@
 
 extern "C" void tq_float_colon(real_T lo, real_T hi, tqxArray_real_T *y)
 {
-    int32_t old = y->size[0] * y->size[1];
     int32_t count;
     int32_t h;
     int32_t j;
@@ -37,17 +36,9 @@ extern "C" void tq_float_colon(real_T lo, real_T hi, tqxArray_real_T *y)
             c = ndbl + 1.0;
         }
         /* A count beyond int32 is clamped; tqxEnsureCapacity then refuses it. */
-        if (!(c >= 0.0)) {
-            count = 0;
-        } else if (c >= 2147483647.0) {
-            count = 2147483647;
-        } else {
-            count = (int32_t)c;
-        }
+        count = tqx_count(c);
     }
-    y->size[0] = 1;
-    y->size[1] = count;
-    TQX_ENSURE(y, old, real_T);
+    tqx_resize(y, 1, count);
     if (count == 0) {
         return;
     }

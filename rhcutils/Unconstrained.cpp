@@ -1,0 +1,24 @@
+/* Unconstrained: x = -Hinv*f, one negated row of Hinv at a time. */
+#include "Unconstrained.h"
+
+#include "xdot.h"
+
+extern "C" void Unconstrained(const tqxArray_real_T *Hinv, const tqxArray_real_T *f,
+                              tqxArray_real_T *x, int16_t n)
+{
+    tqxArray_real_T *row = NULL;
+    int32_t cols = Hinv->size[1];
+    int32_t i, j;
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&row, 2, true);
+    for (i = 0; i < n; i++) {
+        int32_t hrow = i + 1;
+        tqx_take_rows(Hinv, &hrow, 1, row);
+        for (j = 0; j < cols; j++) {
+            row->data[j] = -row->data[j];
+        }
+        x->data[i] = xdot(cols, row->data, f->data);
+    }
+    tqxFree_real_T(&row);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}

@@ -1,0 +1,87 @@
+/* rhc_solveQP: the linear term of the controller's quadratic program from the state,
+ * references, last move, measured disturbances and targets, then the move: -Hinv*f
+ * without constraints, or the dual active-set solver warm-started from the flags of the
+ * previous step. */
+#include "rhc_solveQP.h"
+
+#include "qpkwik.h"
+#include "tq_round_int16.h"
+#include "xdot.h"
+
+/* Column i (1-based) of the gain K, copied into g, dotted with w. */
+static real_T gain_term(const tqxArray_real_T *K, int32_t i, const tqxArray_real_T *w,
+                        tqxArray_real_T *g)
+{
+    tqx_take_columns(K, &i, 1, g);
+    return xdot(K->size[0], g->data, w->data);
+}
+
+/* X becomes a column of len zeros. */
+static void zeros_col(tqxArray_real_T *X, int32_t len)
+{
+    tqx_resize(X, len, 1);
+    tqx_fill(X->data, len, 0.0);
+}
+
+extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees,
+                            boolean_T isQP, const tqxArray_real_T *Kx,
+                            const tqxArray_real_T *Kr, const tqxArray_real_T *r,
+                            const tqxArray_real_T *Ku1, const tqxArray_real_T *u,
+                            const tqxArray_real_T *Kv, const tqxArray_real_T *vv,
+                            const tqxArray_real_T *Kut, const tqxArray_real_T *utarget,
+                            const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
+                            const tqxArray_real_T *Ac, const tqxArray_real_T *b,
+                            tqxArray_boolean_T *active_flags, real_T maxiter,
+                            tqxArray_real_T *zopt, tqxArray_real_T *f, real_T *qp_status)
+{
+    tqxArray_real_T *g = NULL;
+    tqxArray_int16_T *flags16 = NULL;
+    tqxArray_real_T *lambda = NULL;
+    int32_t n = tqx_count(degrees);
+    int32_t nf = n - (isQP ? 1 : 0);
+    int32_t i, j, len;
+
+    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+    tqxInit_real_T(&g, 2, true);
+    zeros_col(f, n);
+    for (i = 1; i <= nf; i++) {
+        f->data[i - 1] = (((gain_term(Kx, i, xQP, g) + gain_term(Kr, i, r, g)) +
+                           gain_term(Ku1, i, u, g)) +
+                          gain_term(Kv, i, vv, g)) +
+                         gain_term(Kut, i, utarget, g);
+    }
+
+    if (!isQP) {
+        zeros_col(zopt, n);
+        for (i = 0; i < n; i++) {
+            for (j = 0; j < n; j++) {
+                zopt->data[i] = zopt->data[i] - Hinv->data[i + j * Hinv->size[0]] * f->data[j];
+            }
+        }
+        *qp_status = 1.0;
+    } else {
+        len = tqx_numel(active_flags->size, active_flags->ndims);
+        TQX_INIT(&flags16, 1);
+        tqx_resize(flags16, len, 1);
+        for (i = 0; i < len; i++) {
+            flags16->data[i] = active_flags->data[i] ? 1 : 0;
+        }
+        tqxInit_real_T(&lambda, 1, true);
+        /* The variable count handed over is the one that sized f, so that a fractional
+         * degrees cannot make the solver read past f. */
+        qpkwik(Linv, Hinv, f, Ac, b, flags16, tq_round_int16(maxiter), tq_round_int16(m),
+               tq_round_int16((real_T)n), 1e-6, zopt, lambda, qp_status);
+        len = flags16->size[0];
+        tqx_resize(active_flags, len, 1);
+        for (i = 0; i < len; i++) {
+            active_flags->data[i] = flags16->data[i] != 0;
+        }
+        tqxFree_real_T(&lambda);
+        TQX_FREE(&flags16);
+        if (*qp_status <= 0.0) {
+            zeros_col(zopt, n);
+        }
+    }
+    tqxFree_real_T(&g);
+    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+}
