@@ -189,9 +189,12 @@ TEST(FrameExports, NamesAreExportedWithCLinkage)
     region.push_back("tqxInit_int32_T1");
     const std::vector<std::string> draw = {"tqxInit_int32_T", "tqxInit_int32_T1", "tqxInit_ptrdiff_t",
                                            "tqxInit_real_T1", "tqxFree_int32_T",  "tqxFree_ptrdiff_t"};
+    const std::vector<std::string> sim = {"tqxInit_boolean_T", "tqxInit_int16_T", "tqxInit_real_T1",
+                                          "tqxFree_boolean_T", "tqxFree_int16_T"};
     const std::vector<std::string> all_aliases = {"tqxInit_boolean_T", "tqxInit_int32_T", "tqxInit_int32_T1",
                                                   "tqxInit_ptrdiff_t", "tqxInit_real_T1", "tqxFree_boolean_T",
-                                                  "tqxFree_int32_T",   "tqxFree_ptrdiff_t"};
+                                                  "tqxFree_int32_T",   "tqxFree_ptrdiff_t", "tqxInit_int16_T",
+                                                  "tqxFree_int16_T"};
     struct Row {
         const char *name;
         const std::vector<std::string> &aliases;
@@ -201,6 +204,7 @@ TEST(FrameExports, NamesAreExportedWithCLinkage)
         {"posfit", solver, {}},       {"mixfit", solver, {}},       {"regionvoid", solver, {}},
         {"regionseed", solver, {}},   {"regionshadow", region, {"asr_s32"}},
         {"regionprune", region, {}},  {"regionsolid", region, {}},  {"regiondraw", draw, {"c_error"}},
+        {"closedsim", sim, {}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

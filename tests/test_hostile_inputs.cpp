@@ -12,6 +12,7 @@
 
 #include "../host/src/graphics.hpp"
 #include "harness.hpp"
+#include "sim_cases.hpp"
 #include "svd.h"
 #include "xgesvd.h"
 
@@ -29,6 +30,17 @@ struct Entry {
     std::vector<Value> (*args)();
 };
 
+// closedsim with valid data for every mode; the flags pick the mode.
+std::vector<Value> closedsim_args(bool openloop, bool isexplicit)
+{
+    sim::Inputs in = sim::integrator(4);
+    sim::set_saturated_law(in, {0.6, 1.2}, 0.5, 100);
+    sim::set_mpc(in, 3, 1.0, 0.1, 0.5);
+    in["openloop"] = tessel::make_bool(openloop);
+    in["isexplicit"] = tessel::make_bool(isexplicit);
+    return in.args;
+}
+
 std::vector<Value> box2() { return {th::mat_rows({{1, 0}, {0, 1}, {-1, 0}, {0, -1}}), th::col({1, 1, 1, 1})}; }
 
 const Entry kEntries[] = {
@@ -40,6 +52,9 @@ const Entry kEntries[] = {
     {"regionprune", 3, [] { auto p = box2(); p.push_back(th::num(1e-4)); p.push_back(th::num(1e-9)); p.push_back(th::num(50)); p.push_back(th::num(2)); return p; }},
     {"regionshadow", 3, [] { return std::vector<Value>{th::mat_rows({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}), th::col({1, 1, 1, 1, 1, 1}), th::col({3})}; }},
     {"regiondraw", 1, [] { auto p = box2(); p.push_back(th::mat(1, 3, {1, 0, 0})); p.push_back(th::num(0.5)); return p; }},
+    {"closedsim", 6, [] { return closedsim_args(false, false); }},
+    {"closedsim", 6, [] { return closedsim_args(false, true); }},
+    {"closedsim", 6, [] { return closedsim_args(true, false); }},
 };
 
 // Replacements tried for every input.
@@ -112,7 +127,8 @@ TEST(HostileInputs, SingleInfiniteEntryAmongFiniteOnes)
     std::vector<Case> cases;
     for (const Entry &e : kEntries) {
         const std::string name = e.name;
-        if (name == "posfit" || name == "regiondraw") continue;
+        const std::set<std::string> reach_pinv = {"mixfit", "regionvoid", "regionseed", "regionsolid", "regionprune", "regionshadow"};
+        if (reach_pinv.count(name) == 0) continue;
         const std::vector<Value> good = e.args();
         for (size_t k = 0; k < good.size(); ++k) {
             if (good[k].numel() < 2) continue;

@@ -81,6 +81,30 @@ const Entry kEntries[] = {
      "polygon {1} has infinite or NaN vertices; it is left out of the drawing and of the axis fit."},
 
 
+    // ---- closed loop ----
+    {"RHC:computation:ClosedSimBadCount", "Input \"{1}\" must be a whole number from {2} to 2147483647."},
+    {"RHC:computation:ClosedSimBadTf",
+     "Input \"Tf\" must be a finite number above -1 and below 2147483648 (2^31): it gives the number of steps."},
+    {"RHC:computation:ClosedSimTooLong",
+     "Input \"Tf\" asks for {1} steps; with {2} columns the outputs would exceed the largest array a plug-in can make (1073741824 entries)."},
+    {"RHC:computation:ClosedSimHorizon",
+     "Input \"p\" is too large: the references over the horizon (ny*p) or the measured disturbances ((p+1)*nv) would exceed 1073741824 entries."},
+    {"RHC:computation:ClosedSimSize", "Input \"{1}\" must have {3} {2} ({4}); it has {5}."},
+    {"RHC:computation:ClosedSimTooFewColumns",
+     "Input \"{1}\" must have at least {2} columns, one for each entry of the linear term it gives (degrees, less 1 when isQP); it has {3}."},
+    {"RHC:computation:ClosedSimEmptySignal",
+     "Input \"{1}\" has {2} rows but no column: a signal needs a column for at least one step."},
+    {"RHC:computation:ClosedSimBadIndex",
+     "Entry {2} of input \"{1}\" must be a position from 1 to {3} ({4})."},
+    {"RHC:computation:ClosedSimOrder", "Input \"{1}\" ({2}) must be {3} \"{4}\" ({5})."},
+    {"RHC:computation:ClosedSimCount16",
+     "Input \"{1}\" gives {2} {3}; the quadratic-program solver counts them in 16 bits, so at most 32767."},
+    {"RHC:computation:ClosedSimBadRegion",
+     "Region {1} of \"i1\" and \"i2\" must take its rows from 1 to {2}, the rows of \"H\" (or have i2 below i1)."},
+    {"RHC:computation:ClosedSimParameterLength",
+     "The index vectors \"xunfindex\", \"refunfindex\", \"uunfindex\" and \"mdunfindex\" pick {1} entries, more than \"np\" ({2})."},
+
+
     // ---- language ----
     {"Tessel:lang:Syntax", "line {1}, column {2}: {3}"},
     {"Tessel:lang:UndefinedVariable", "Undefined variable \"{1}\"."},

@@ -1,0 +1,325 @@
+/* closedsim_check: the checks that make closedsim's inputs safe to simulate. */
+#include "closedsim_check.h"
+
+#include <stdio.h>
+#include <string.h>
+
+/* The dynamic array's largest block, and the largest signed 16-bit count. */
+#define SIM_MAX_ELEMENTS 1073741824.0
+#define SIM_MAX_COUNT16 32767.0
+#define SIM_MAX_INT32 2147483647.0
+
+#define CHR(s) TQRT_ARG_CHAR, (int32_t)strlen(s), (s)
+
+/* The shortest decimal text of a count or value, for the error texts. */
+static void num_text(char *buf, size_t len, real_T v)
+{
+    snprintf(buf, len, "%.17g", v);
+}
+
+/* A count: a whole number from lo to 2^31 - 1. */
+static void check_count(const char *name, real_T c, int32_t lo)
+{
+    if (!(c >= (real_T)lo && c <= SIM_MAX_INT32 && c == (real_T)(int32_t)c)) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimBadCount", 5, CHR(name),
+                           TQRT_ARG_INT32, lo);
+    }
+}
+
+/* n (what: "rows", "columns" or "entries") of the input name must equal expected, the
+ * value that why names. */
+static void check_extent(const char *name, const char *what, int32_t n, real_T expected,
+                         const char *why)
+{
+    char want[32], got[32];
+    if ((real_T)n != expected) {
+        num_text(want, sizeof(want), expected);
+        num_text(got, sizeof(got), (real_T)n);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimSize", 15, CHR(name), CHR(what),
+                           CHR(want), CHR(why), CHR(got));
+    }
+}
+
+static void check_rows(const char *name, const tqxArray_real_T *X, real_T rows, const char *why)
+{
+    check_extent(name, "rows", X->size[0], rows, why);
+}
+
+static void check_cols(const char *name, const tqxArray_real_T *X, real_T cols, const char *why)
+{
+    check_extent(name, "columns", X->size[1], cols, why);
+}
+
+static void check_matrix(const char *name, const tqxArray_real_T *X, real_T rows,
+                         const char *rwhy, real_T cols, const char *cwhy)
+{
+    check_rows(name, X, rows, rwhy);
+    check_cols(name, X, cols, cwhy);
+}
+
+static void check_entries(const char *name, const tqxArray_real_T *X, real_T n, const char *why)
+{
+    check_extent(name, "entries", X->size[0], n, why);
+}
+
+/* One input's expected extents: rows (entries of a column), and columns unless cols is
+ * SIM_COLUMN. */
+#define SIM_COLUMN -1.0
+typedef struct sim_shape {
+    const char *name;
+    const tqxArray_real_T *X;
+    real_T rows;
+    const char *rwhy;
+    real_T cols;
+    const char *cwhy;
+} sim_shape;
+
+static void check_shapes(const sim_shape *s, int32_t count)
+{
+    int32_t k;
+    for (k = 0; k < count; k++) {
+        if (s[k].cols == SIM_COLUMN) {
+            check_entries(s[k].name, s[k].X, s[k].rows, s[k].rwhy);
+        } else {
+            check_matrix(s[k].name, s[k].X, s[k].rows, s[k].rwhy, s[k].cols, s[k].cwhy);
+        }
+    }
+}
+
+/* A signal: rows fixed by why, and at least one column when it has rows. */
+static void check_signal(const char *name, const tqxArray_real_T *S, real_T rows, const char *why)
+{
+    check_rows(name, S, rows, why);
+    if (S->size[0] > 0 && S->size[1] < 1) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimEmptySignal", 5, CHR(name),
+                           TQRT_ARG_INT32, S->size[0]);
+    }
+}
+
+/* A gain of the linear term: rows fixed by why, at least need columns. */
+static void check_gain(const char *name, const tqxArray_real_T *X, real_T rows, const char *why,
+                       real_T need)
+{
+    char want[32], got[32];
+    check_rows(name, X, rows, why);
+    if ((real_T)X->size[1] < need) {
+        num_text(want, sizeof(want), need);
+        num_text(got, sizeof(got), (real_T)X->size[1]);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimTooFewColumns", 9, CHR(name),
+                           CHR(want), CHR(got));
+    }
+}
+
+/* Every entry of idx picks a position 1..n of the vector that why names. */
+static void check_index(const char *name, const tqxArray_real_T *idx, real_T n, const char *why)
+{
+    char hi[32];
+    int32_t i;
+    for (i = 0; i < idx->size[0]; i++) {
+        real_T k = idx->data[i];
+        if (!(k >= 1.0 && k < n + 1.0)) {
+            num_text(hi, sizeof(hi), n);
+            tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimBadIndex", 11, CHR(name),
+                               TQRT_ARG_INT32, i + 1, CHR(hi), CHR(why));
+        }
+    }
+}
+
+/* An index vector of the explicit law: checked when used (first entry not 0.0);
+ * returns the entries it packs into the parameter vector. */
+static real_T check_part(const char *name, const tqxArray_real_T *idx, real_T n, const char *why)
+{
+    if (idx->size[0] < 1 || idx->data[0] == 0.0) {
+        return 0.0;
+    }
+    check_index(name, idx, n, why);
+    return (real_T)idx->size[0];
+}
+
+/* A count the quadratic-program solver keeps in 16 bits. */
+static void check_count16(const char *name, real_T c, const char *what)
+{
+    char got[32];
+    if (c > SIM_MAX_COUNT16) {
+        num_text(got, sizeof(got), c);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimCount16", 9, CHR(name), CHR(got),
+                           CHR(what));
+    }
+}
+
+/* Input name (value a) must be at most (below false) or at least (below true) the input
+ * other (value b). */
+static void check_order(const char *name, real_T a, const char *rel, const char *other, real_T b,
+                        boolean_T ok)
+{
+    char va[32], vb[32];
+    if (!ok) {
+        num_text(va, sizeof(va), a);
+        num_text(vb, sizeof(vb), b);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimOrder", 15, CHR(name), CHR(va),
+                           CHR(rel), CHR(other), CHR(vb));
+    }
+}
+
+extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
+{
+    real_T R, widest, nv1, nyp, nvp, need, nunr, packed;
+    int32_t j;
+    (void)isPreviewREF;
+    (void)isPreviewMD;
+    (void)maxiter;
+    (void)simBar;
+    (void)mv_seq;
+    (void)y_seq;
+    (void)xp_seq;
+    (void)x_seq;
+    (void)status_seq;
+    (void)region_seq;
+
+    /* Counts, and the number of steps. */
+    check_count("nxp", nxp, 0);
+    check_count("nx", nx, 0);
+    check_count("nxQP", nxQP, 0);
+    check_count("nv", nv, 1);
+    check_count("ndp", ndp, 0);
+    check_count("nym", nym, 0);
+    check_count("nu", nu, 0);
+    check_count("ny", ny, 0);
+    check_count("p", p, 0);
+    check_count("degrees", degrees, 0);
+    if (!(Tf > -1.0 && Tf < SIM_MAX_INT32 + 1.0)) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimBadTf", 0);
+    }
+    R = (real_T)(int32_t)Tf;
+    widest = 1.0;
+    widest = nxp > widest ? nxp : widest;
+    widest = nx > widest ? nx : widest;
+    widest = ny > widest ? ny : widest;
+    widest = nu > widest ? nu : widest;
+    if (R * widest > SIM_MAX_ELEMENTS) {
+        char steps[32], cols[32];
+        num_text(steps, sizeof(steps), R);
+        num_text(cols, sizeof(cols), widest);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimTooLong", 6, CHR(steps), CHR(cols));
+    }
+    nv1 = nv - 1.0;
+    nyp = ny * p;
+    nvp = (p + 1.0) * nv;
+    if (!isexplicit && (nyp > SIM_MAX_ELEMENTS || nvp > SIM_MAX_ELEMENTS)) {
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimHorizon", 0);
+    }
+
+    /* The models, the offsets and the signals: each input's extents in terms of the
+     * counts (cols SIM_COLUMN: a column of that many entries). */
+    {
+        const sim_shape shapes[] = {
+            {"xp0", xp0, nxp, "nxp", SIM_COLUMN, NULL},
+            {"xpoff", xpoff, nxp, "nxp", SIM_COLUMN, NULL},
+            {"dxpoff", dxpoff, nxp, "nxp", SIM_COLUMN, NULL},
+            {"Ap", Ap, nxp, "nxp", nxp, "nxp"},
+            {"Bup", Bup, nxp, "nxp", nu, "nu"},
+            {"Bvp", Bvp, nxp, "nxp", nv, "nv"},
+            {"Bdp", Bdp, nxp, "nxp", ndp, "ndp"},
+            {"Cp", Cp, ny, "ny", nxp, "nxp"},
+            {"Dvp", Dvp, ny, "ny", nv, "nv"},
+            {"Ddp", Ddp, ny, "ny", ndp, "ndp"},
+            {"ypoff", ypoff, ny, "ny", SIM_COLUMN, NULL},
+            {"yoff", yoff, ny, "ny", SIM_COLUMN, NULL},
+            {"lastx", lastx, nx, "nx", SIM_COLUMN, NULL},
+            {"xoff", xoff, nx, "nx", SIM_COLUMN, NULL},
+            {"A", A, nx, "nx", nx, "nx"},
+            {"Bu", Bu, nx, "nx", nu, "nu"},
+            {"Bv", Bv, nx, "nx", nv, "nv"},
+            {"Cm", Cm, nym, "nym", nx, "nx"},
+            {"Dvm", Dvm, nym, "nym", nv, "nv"},
+            {"L", L, nx, "nx", nym, "nym"},
+            {"M", M, nx, "nx", nym, "nym"},
+            {"lastu", lastu, nu, "nu", SIM_COLUMN, NULL},
+            {"uoff", uoff, nu, "nu", SIM_COLUMN, NULL},
+            {"upoff", upoff, nu, "nu", SIM_COLUMN, NULL},
+            {"voff", voff, nv1, "nv - 1", SIM_COLUMN, NULL},
+            {"vpoff", vpoff, nv1, "nv - 1", SIM_COLUMN, NULL},
+            {"myindex", myindex, nym, "nym", SIM_COLUMN, NULL},
+        };
+        /* Signals: one column per step, rows fixed. */
+        const sim_shape signals[] = {
+            {"ref_signal", ref_signal, ny, "ny", 0.0, NULL},
+            {"md_signal", md_signal, nv1, "nv - 1", 0.0, NULL},
+            {"ud_signal", ud_signal, ndp, "ndp", 0.0, NULL},
+            {"mn_signal", mn_signal, nym, "nym", 0.0, NULL},
+            {"un_signal", un_signal, nu, "nu", 0.0, NULL},
+            {"mv_signal", mv_signal, nu, "nu", 0.0, NULL},
+        };
+        check_shapes(shapes, (int32_t)(sizeof shapes / sizeof shapes[0]));
+        check_index("myindex", myindex, ny, "ny");
+        check_order("nxQP", nxQP, "at most", "nx", nx, nxQP <= nx);
+        for (j = 0; j < (int32_t)(sizeof signals / sizeof signals[0]); j++) {
+            check_signal(signals[j].name, signals[j].X, signals[j].rows, signals[j].rwhy);
+        }
+    }
+
+    if (openloop) {
+        return;
+    }
+    if (!isexplicit) {
+        /* The quadratic program: f(i) for i = 1 .. degrees - isQP from every gain. */
+        check_count("p", p, 1);
+        if (isQP) {
+            check_count16("Ac", (real_T)Ac->size[0], "constraint rows");
+            check_count16("degrees", degrees, "decision variables");
+        }
+        need = degrees - (isQP ? 1.0 : 0.0);
+        check_gain("Kx", Kx, nxQP, "nxQP", need);
+        check_gain("Kr", Kr, nyp, "ny*p", need);
+        check_gain("Ku1", Ku1, nu, "nu", need);
+        check_gain("Kv", Kv, nvp, "(p+1)*nv", need);
+        check_gain("Kut", Kut, (real_T)utarget->size[0], "entries of utarget", need);
+        check_matrix("Hinv", Hinv, degrees, "degrees", degrees, "degrees");
+        check_order("degrees", degrees, "at least", "nu", nu, degrees >= nu);
+        if (isQP) {
+            real_T m = (real_T)Ac->size[0];
+            check_matrix("Linv", Linv, degrees, "degrees", degrees, "degrees");
+            check_cols("Ac", Ac, degrees, "degrees");
+            check_entries("Mlim", Mlim, m, "rows of Ac");
+            check_matrix("Mx", Mx, m, "rows of Ac", nxQP, "nxQP");
+            check_matrix("Mu1", Mu1, m, "rows of Ac", nu, "nu");
+            check_matrix("Mv", Mv, m, "rows of Ac", nvp, "(p+1)*nv");
+        }
+        return;
+    }
+
+    /* The explicit law: nr regions of nu law rows each, a parameter vector of np. */
+    check_count("nr", nr, 0);
+    check_count("np", np, 0);
+    nunr = nu * nr;
+    check_matrix("F", F, nunr, "nu*nr", np, "np");
+    check_entries("G", G, nunr, "nu*nr");
+    check_cols("H", H, np, "np");
+    check_entries("K", K, (real_T)H->size[0], "rows of H");
+    check_entries("i1", i1, nr, "nr");
+    check_entries("i2", i2, nr, "nr");
+    for (j = 0; j < i1->size[0]; j++) {
+        real_T lo = i1->data[j];
+        real_T hi = i2->data[j];
+        if (hi < lo || muDoubleScalarIsNaN(lo) || muDoubleScalarIsNaN(hi)) {
+            continue; /* a region without inequalities */
+        }
+        if (!(lo >= 1.0 && hi < (real_T)H->size[0] + 1.0)) {
+            tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimBadRegion", 6, TQRT_ARG_INT32,
+                               j + 1, TQRT_ARG_INT32, H->size[0]);
+        }
+    }
+    packed = check_part("xunfindex", xunfindex, nxQP, "nxQP");
+    packed += check_part("refunfindex", refunfindex, ny, "ny");
+    packed += check_part("uunfindex", uunfindex, nu, "nu");
+    packed += check_part("mdunfindex", mdunfindex, nv1, "nv - 1");
+    if (packed > np) {
+        char got[32], want[32];
+        num_text(got, sizeof(got), packed);
+        num_text(want, sizeof(want), np);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimParameterLength", 6, CHR(got),
+                           CHR(want));
+    }
+    check_entries("thmin", thmin, np, "np");
+    check_entries("thmax", thmax, np, "np");
+}
