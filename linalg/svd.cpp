@@ -3,6 +3,7 @@
 
 #include <lapacke.h>
 
+#include "all_finite.h"
 #include "xgesvd.h"
 
 extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *S,
@@ -24,7 +25,11 @@ extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_
     tqx_resize(U, m, ns);
     tqx_resize(Vt, ns, n);
     tqx_resize(s, ns, 1);
-    if (m > 0 && n > 0) {
+    if (m > 0 && n > 0 && !all_finite(work)) {
+        /* LAPACKE rejects a NaN as an argument error on A (-5) but lets an infinity
+         * through, on which the bidiagonal QR can loop for ever: both are rejected. */
+        info = -5;
+    } else if (m > 0 && n > 0) {
         info = (int32_t)LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'S', m, n, work->data, m, s->data,
                                        U->data, m, Vt->data, ns);
     }

@@ -3,6 +3,8 @@
 
 #include <lapacke.h>
 
+#include "all_finite.h"
+
 extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *s,
                        tqxArray_real_T *V, int32_t *info)
 {
@@ -20,7 +22,10 @@ extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *
     tqx_resize(s, ns, 1);
     tqx_resize(superb, ns - 1 > 1 ? ns - 1 : 1, 1);
     *info = 0;
-    if (m > 0 && n > 0) {
+    if (m > 0 && n > 0 && !all_finite(A)) {
+        /* A NaN or an infinity in A: the argument error LAPACKE gives a NaN (-6). */
+        *info = -6;
+    } else if (m > 0 && n > 0) {
         *info = (int32_t)LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'S', 'S', m, n, A->data, m, s->data,
                                         U->data, m, Vt->data, ns, superb->data);
     }

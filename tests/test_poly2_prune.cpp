@@ -113,15 +113,33 @@ TEST(Poly2Prune, RedundantRowsOfASquare)
 }
 
 // maxiter reaches the solves of both roads: x <= 2, x <= 1, -x <= 1 keeps its last two
-// rows, but with no solve step allowed the tests of rows 1 and 2 stop short and drop them.
+// rows. With no solve step allowed, road 1's emptiness tests stop short and drop rows 1
+// and 2; road 2 takes a solve stopped at its limit as no decision and keeps every row
+// (x <= 1 is a facet, x <= 2 a redundant row kept, which is harmless).
 TEST(Poly2Prune, MaxiterReachesTheSolves)
 {
     const Value A = th::col({1, 1, -1});
     const Value b = th::col({2, 1, 1});
     for (double method : {1.0, 0.0}) {
         EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 100, method).kept), (std::vector<double>{2, 3})) << method;
-        EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 0, method).kept), std::vector<double>{3}) << method;
     }
+    EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 0, 1).kept), std::vector<double>{3});
+    EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 0, 0).kept), (std::vector<double>{1, 2, 3}));
+}
+
+// The facet x <= 1 ahead of many copies of x <= 1 + 1.5e-4, which it makes redundant
+// (it cuts 1.5 times the margin off them). Testing it, the shifted point x = 1 + 1e-4
+// meets the copies; but from all-zero slacks every copy's gradient entry is a share of
+// 5e-5 / (count + 1), above -1e-6 for 60 copies, so a solve that stops at -zerotol per
+// entry ends at once with a residual of about 5e-5 and drops the facet, leaving
+// x <= 1.00015. The shifted-hyperplane test must keep x <= 1 and drop every copy.
+TEST(Poly2Prune, AFacetAheadOfManyNearCopiesStays)
+{
+    std::vector<double> a(61, 1.0), rhs(61, 1.00015);
+    rhs[0] = 1.0;
+    Pruned p = prune(th::col(a), th::col(rhs), 1e-4, 1e-6, 1000, 0);
+    EXPECT_EQ(th::vec(p.kept), std::vector<double>{1});
+    EXPECT_EQ(th::vec(p.b), std::vector<double>{1.0});
 }
 
 // Numerical trouble decides the other way on each road: a NaN zerotol passes the

@@ -270,6 +270,26 @@ std::string printed(const Value &A, const Value &b, const Value &I, Shadow *s = 
     return out.str();
 }
 
+// Eliminating y from y <= 0, then x - y <= 1 and 60 rows x - y <= 1.00015 gives the
+// facet x <= 1 ahead of 60 copies of x <= 1.00015. The pruning's test of the facet used
+// to stop its solve after no step (every gradient entry above -1e-6) and read it as
+// redundant, returning x <= 1.00015: the projection is exactly x <= 1.
+TEST(Poly2Shadow, AFacetAheadOfManyNearCopiesStays)
+{
+    Rows rows = {{0, 1}, {1, -1}};
+    std::vector<double> rhs = {0, 1};
+    for (int k = 0; k < 60; k++) {
+        rows.push_back({1, -1});
+        rhs.push_back(1.00015);
+    }
+    Shadow s;
+    printed(th::mat_rows(rows), th::col(rhs), th::col({2}), &s);
+    ASSERT_TRUE(s.A);
+    EXPECT_EQ(s.is_empty, 0.0);
+    EXPECT_EQ(th::vec(s.A), std::vector<double>{1.0});
+    EXPECT_EQ(th::vec(s.b), std::vector<double>{1.0});
+}
+
 TEST(Poly2Shadow, GrowthWarningOncePerCall)
 {
     const std::string warning = tessel::message_text("RHC:computation:ERHCRegionShadowWarning") + "\n";

@@ -81,13 +81,14 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
                                     prune_work *w)
 {
     int32_t c, p, a, nk, nj, nrun;
-    real_T t, iter;
+    real_T nu, t, iter, tol, norms, res;
     /* Columns i .. m-2 stand for rows i+1 .. m-1 (0-based) while row i is tested. */
     for (c = i; c < m - 1; c++) {
         slack_map->data[(c + 1) + c * m] = 1.0;
     }
     copy_row(A, i, w->row);
-    t = norm_row(w->row) * removetol;
+    nu = norm_row(w->row);
+    t = nu * removetol;
     b->data[i] = b->data[i] + t;
 
     /* idx = 1 .. i, i+2 .. m in 1-based row numbers: every row but row i. */
@@ -121,14 +122,35 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
     }
     take_kept(A, b, w->K, w->D, w->d);
 
-    mixfit(w->C, w->D, w->d, maxiter, zerotol, w->s, w->x, &iter);
+    /* The solver stops once no gradient entry lies below -tol. Those entries are the
+     * residuals of the slack rows, and the free coordinates balance them against row
+     * i's equation: stopping at -zerotol on each of many rows can leave row i's
+     * residual far above its minimum, and a true facet read as redundant. With tol =
+     * zerotol * |a_i| / (sum of |a_k| over the kept rows) what they can hold up stays
+     * within zerotol. A tolerance that is not a positive number (an all-zero row,
+     * non-finite entries) leaves zerotol. */
+    norms = 0.0;
+    for (a = 0; a < nk; a++) {
+        copy_row(A, w->K->data[a] - 1, w->row);
+        norms += norm_row(w->row);
+    }
+    tol = zerotol * (nu / norms);
+    if (!(tol > 0.0)) {
+        tol = zerotol;
+    }
+    mixfit(w->C, w->D, w->d, maxiter, tol, w->s, w->x, &iter);
     mtimes(w->D, w->x, w->Dx);
     mtimes(w->C, w->s, w->Cs);
     tqx_resize(w->r, nk, 1);
     for (a = 0; a < nk; a++) {
         w->r->data[a] = (w->Dx->data[a] + w->Cs->data[a]) - w->d->data[a];
     }
-    keep->data[i] = (zerotol >= norm(w->r));
+    /* A residual within zerotol shows that the shifted hyperplane meets the other kept
+     * rows: the row stays. A larger one drops it only when the solve could run to its
+     * end; a solve over slack columns that stopped at its iteration limit decided
+     * nothing, and the row stays. A NaN residual or zerotol drops the row. */
+    res = norm(w->r);
+    keep->data[i] = (zerotol >= res) || (res > zerotol && nj > 0 && iter >= maxiter);
     b->data[i] = b->data[i] - t;
     if (i < m - 1) {
         slack_map->data[i + i * m] = 1.0;
