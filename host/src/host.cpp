@@ -130,10 +130,10 @@ constexpr long kMaxFieldWidth = 10000;
 
 // True when a run of digits in the flags, width and precision of a conversion (such
 // as "%-12.3") exceeds kMaxFieldWidth.
-bool field_too_wide(const std::string &spec)
+bool field_too_wide(const std::string &head)
 {
     long run = 0;
-    for (char c : spec) {
+    for (char c : head) {
         if (c >= '0' && c <= '9') {
             run = run * 10 + (c - '0');
             if (run > kMaxFieldWidth) return true;
@@ -160,10 +160,10 @@ std::string format_one(const std::string &conversion, T value)
 // integer, any other finite value as %e, NaN and Inf as in the %f form.
 std::string format_integer(const std::string &conversion, double d)
 {
-    const std::string spec = conversion.substr(0, conversion.size() - 1);
-    if (!std::isfinite(d)) return format_one(spec + "f", d);
-    if (d != std::trunc(d) || d < -0x1p63 || d >= 0x1p63) return format_one(spec + "e", d);
-    return format_one(spec + "lld", static_cast<long long>(d));
+    const std::string head = conversion.substr(0, conversion.size() - 1);
+    if (!std::isfinite(d)) return format_one(head + "f", d);
+    if (d != std::trunc(d) || d < -0x1p63 || d >= 0x1p63) return format_one(head + "e", d);
+    return format_one(head + "lld", static_cast<long long>(d));
 }
 
 // printf-style formatting of "fprintf": backslash escapes in the format, then %s, %d,
