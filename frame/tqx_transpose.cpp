@@ -6,10 +6,24 @@ void tqx_transpose(const tqxArray_real_T *A, tqxArray_real_T *T)
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t i, j;
+    const real_T *a;
+    real_T *t;
     tqx_resize_nofill(T, n, m);
-    for (j = 0; j < m; j++) {
+    a = A->data;
+    t = T->data;
+    /* The longer extent runs in the inner loop, so that short rows or columns do not
+     * pay a loop's set-up per element. */
+    if (m >= n) {
         for (i = 0; i < n; i++) {
-            T->data[i + j * n] = A->data[j + i * m];
+            for (j = 0; j < m; j++) {
+                t[i + j * n] = a[j + i * m];
+            }
+        }
+    } else {
+        for (j = 0; j < m; j++) {
+            for (i = 0; i < n; i++) {
+                t[i + j * n] = a[j + i * m];
+            }
         }
     }
 }

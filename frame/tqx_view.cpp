@@ -5,7 +5,14 @@
 static void view_record(tqxArray_real_T *V, int32_t *size, int32_t ndims, void *data, int32_t capacity)
 {
     int32_t k;
-    for (k = 0; k < ndims; k++) {
+    /* One or two extents spelled out: a loop here becomes a call of memset. */
+    if (ndims > 0) {
+        size[0] = 0;
+    }
+    if (ndims > 1) {
+        size[1] = 0;
+    }
+    for (k = 2; k < ndims; k++) {
         size[k] = 0;
     }
     V->data = (real_T *)data;

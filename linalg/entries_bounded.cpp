@@ -7,22 +7,18 @@
 
 extern "C" boolean_T entries_bounded(const real_T *x, int32_t n)
 {
-    /* Two running largest magnitudes (an infinity makes one infinite) and two sums of
-     * x - x, which stay exactly 0 unless an entry is NaN or infinite: plain
-     * arithmetic, no branch inside the scan. */
-    real_T big0 = 0.0, big1 = 0.0, nan0 = 0.0, nan1 = 0.0;
+    /* |x| <= the bound fails for a NaN and for an infinity too. Four lanes of that
+     * test, their failures or-ed together: plain arithmetic, no branch inside the scan. */
+    int32_t bad0 = 0, bad1 = 0, bad2 = 0, bad3 = 0;
     int32_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        real_T a0 = fabs(x[i]), a1 = fabs(x[i + 1]);
-        big0 = a0 > big0 ? a0 : big0;
-        big1 = a1 > big1 ? a1 : big1;
-        nan0 += x[i] - x[i];
-        nan1 += x[i + 1] - x[i + 1];
+    for (; i + 4 <= n; i += 4) {
+        bad0 |= !(fabs(x[i]) <= TQ_SAFE_MAGNITUDE);
+        bad1 |= !(fabs(x[i + 1]) <= TQ_SAFE_MAGNITUDE);
+        bad2 |= !(fabs(x[i + 2]) <= TQ_SAFE_MAGNITUDE);
+        bad3 |= !(fabs(x[i + 3]) <= TQ_SAFE_MAGNITUDE);
     }
-    if (i < n) {
-        real_T a0 = fabs(x[i]);
-        big0 = a0 > big0 ? a0 : big0;
-        nan0 += x[i] - x[i];
+    for (; i < n; i++) {
+        bad0 |= !(fabs(x[i]) <= TQ_SAFE_MAGNITUDE);
     }
-    return big0 <= TQ_SAFE_MAGNITUDE && big1 <= TQ_SAFE_MAGNITUDE && nan0 + nan1 == 0.0;
+    return (bad0 | bad1 | bad2 | bad3) == 0;
 }
