@@ -2,7 +2,7 @@
 #include "tqxArray.h"
 
 /* One implementation for every element type: the records share one layout. */
-static void view_record(tqxArray_real_T *V, int32_t *size, int32_t ndims, void *data, int32_t capacity)
+static inline void view_record(tqxArray_real_T *V, int32_t *size, int32_t ndims, void *data, int32_t capacity)
 {
     int32_t k;
     /* One or two extents spelled out: a loop here becomes a call of memset. */

@@ -12,11 +12,17 @@ extern "C" int32_t qr_workspace(int32_t m, int32_t n)
     int32_t ld = m > 1 ? m : 1;
     int32_t need = 1;
     if (m > 0 && n > 0) {
-        if (LAPACKE_dgeqp3_work(LAPACK_COL_MAJOR, m, n, &a, ld, &jpvt, &tau, &q1, -1) == 0 && q1 > need) {
+        /* The Fortran routines themselves, as the solves call them. */
+        const char side = 'L', trans = 'T';
+        const lapack_int one = 1, query = -1;
+        lapack_int info = 0;
+        LAPACK_dgeqp3(&m, &n, &a, &ld, &jpvt, &tau, &q1, &query, &info);
+        if (info == 0 && q1 > need) {
             need = (int32_t)q1;
         }
-        if (LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', 'T', m, 1, p, &a, ld, &tau, &c, ld, &q2, -1) == 0 &&
-            q2 > need) {
+        info = 0;
+        LAPACK_dormqr(&side, &trans, &m, &one, &p, &a, &ld, &tau, &c, &ld, &q2, &query, &info);
+        if (info == 0 && q2 > need) {
             need = (int32_t)q2;
         }
     }

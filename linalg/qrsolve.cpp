@@ -69,8 +69,14 @@ extern "C" void qrsolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     if ((!bounded && any_nan(QR->data, m * p)) || any_nan(QtB->data, nb) || any_nan(tau->data, p)) {
         info = -7;
     } else {
-        info = (int32_t)LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', 'T', nb, 1, p, QR->data, m, tau->data,
-                                            QtB->data, nb, work->data, work->size[0]);
+        /* The Fortran routine itself: LAPACKE's column-major layer only passes it on. */
+        const char side = 'L', trans = 'T';
+        const lapack_int ncols = 1;
+        lapack_int lwork = work->size[0];
+        lapack_int lapack_info = 0;
+        LAPACK_dormqr(&side, &trans, &nb, &ncols, &p, QR->data, &m, tau->data, QtB->data, &nb, work->data,
+                      &lwork, &lapack_info);
+        info = (int32_t)lapack_info;
     }
     if (info != 0) {
         tqx_fill(QtB->data, nb, txGetNaN());

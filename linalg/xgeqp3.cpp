@@ -27,8 +27,11 @@ extern "C" void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_i
     if (!bounded && any_nan(A->data, m * n)) {
         info = -4;
     } else {
-        info = (int32_t)LAPACKE_dgeqp3_work(LAPACK_COL_MAJOR, m, n, A->data, m, jpvt->data, tau->data,
-                                            work->data, work->size[0]);
+        /* The Fortran routine itself: LAPACKE's column-major layer only passes it on. */
+        lapack_int lwork = work->size[0];
+        lapack_int lapack_info = 0;
+        LAPACK_dgeqp3(&m, &n, A->data, &m, jpvt->data, tau->data, work->data, &lwork, &lapack_info);
+        info = (int32_t)lapack_info;
     }
     if (info != 0) {
         real_T nan = txGetNaN();

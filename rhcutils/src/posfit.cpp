@@ -31,7 +31,7 @@ typedef struct posfit_work {
  * would. BLAS kernels can add in another order on data of another alignment. */
 static int64_t slice_length(int64_t count, int64_t elem_size)
 {
-    return (count * elem_size + 63) / 64 * 8;
+    return (count * elem_size + 63) >> 6 << 3;
 }
 
 /* Sizes *block for an m-by-n problem and carves the views of wk out of it: At (n-by-m),
@@ -57,21 +57,19 @@ static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work
         {&wk->P, 1, n, sizeof(int32_t)},        {&wk->perm, 2, n, sizeof(int32_t)},
         {&wk->feasible, 1, n, sizeof(boolean_T)},
     };
-    int64_t total = 0;
-    real_T *at;
+    int64_t offset[14];
     int32_t k;
+    offset[0] = 0;
     for (k = 0; k < 13; k++) {
-        total += slice_length(slices[k].count, slices[k].elem_size);
+        offset[k + 1] = offset[k] + slice_length(slices[k].count, slices[k].elem_size);
     }
-    if (total > TQX_MAX_ELEMENTS) {
+    if (offset[13] > TQX_MAX_ELEMENTS) {
         tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
     }
-    tqx_resize_nofill(block, (int32_t)total, 1);
-    at = block->data;
+    tqx_resize_nofill(block, (int32_t)offset[13], 1);
     for (k = 0; k < 13; k++) {
-        tqx_view((tqxArray_real_T *)slices[k].view, wk->extents[k], slices[k].ndims, at,
+        tqx_view((tqxArray_real_T *)slices[k].view, wk->extents[k], slices[k].ndims, block->data + offset[k],
                  (int32_t)slices[k].count);
-        at += slice_length(slices[k].count, slices[k].elem_size);
     }
     wk->lapack.size[0] = lwork;
 }
