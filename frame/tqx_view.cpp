@@ -5,7 +5,12 @@
 static inline void view_record(tqxArray_real_T *V, int32_t *size, int32_t ndims, void *data, int32_t capacity)
 {
     int32_t k;
-    /* One or two extents spelled out: a loop here becomes a call of memset. */
+    V->data = (real_T *)data;
+    V->size = size;
+    V->capacity = capacity;
+    V->ndims = ndims;
+    V->owns_data = false;
+    /* One or two extents spelled out, the rest last: the common view needs no call. */
     if (ndims > 0) {
         size[0] = 0;
     }
@@ -15,11 +20,6 @@ static inline void view_record(tqxArray_real_T *V, int32_t *size, int32_t ndims,
     for (k = 2; k < ndims; k++) {
         size[k] = 0;
     }
-    V->data = (real_T *)data;
-    V->size = size;
-    V->capacity = capacity;
-    V->ndims = ndims;
-    V->owns_data = false;
 }
 
 void tqx_view(tqxArray_real_T *V, int32_t *size, int32_t ndims, real_T *data, int32_t capacity)

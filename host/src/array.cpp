@@ -86,29 +86,21 @@ size_t class_capacity(size_t cls)
 }
 } // namespace
 
-void *block_alloc(size_t bytes, bool zero, bool tracked)
+namespace {
+[[noreturn]] [[gnu::noinline, gnu::cold]] void raise_id_error(const char *id)
 {
-    CallState &cs = call_state();
-    if (bytes > (size_t{1} << 40)) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
-    size_t cap = 0;
-    const size_t cls = block_class(bytes, cap);
-    BlockHeader *h = nullptr;
-    FreeLists &fl = free_lists();
-    if (cls != 0 && !fl.lists[cls].empty()) {
-        h = fl.lists[cls].back();
-        fl.lists[cls].pop_back();
-        if (cls > kClasses) fl.large_bytes -= cap;
-        if (zero) std::memset(h + 1, 0, cls <= kClasses ? cap : bytes);
-    } else {
-        void *raw = zero ? std::calloc(1, sizeof(BlockHeader) + cap) : std::malloc(sizeof(BlockHeader) + cap);
-        if (raw == nullptr) raise_error(Error("TQRT:runTime:OutOfMemory", message_text("TQRT:runTime:OutOfMemory")));
-        h = static_cast<BlockHeader *>(raw);
-    }
+    raise_error(Error(id, message_text(id)));
+}
+
+// The header of a block about to be handed out, and its place on the call's list.
+inline void *hand_out(BlockHeader *h, size_t cls, size_t bytes, bool tracked)
+{
     h->size_class = static_cast<uint16_t>(cls);
     h->bytes = bytes;
     h->magic = kMagic;
     h->tracked = 0;
     h->prev = h->next = nullptr;
+    CallState &cs = call_state();
     if (tracked && cs.active) {
         h->tracked = 1;
         h->next = cs.blocks.next;
@@ -121,6 +113,44 @@ void *block_alloc(size_t bytes, bool zero, bool tracked)
         if (cs.live_blocks > cs.peak_blocks) cs.peak_blocks = cs.live_blocks;
     }
     return h + 1;
+}
+
+// Every case but a small block found on its free list.
+[[gnu::noinline]] void *block_alloc_slow(size_t bytes, bool zero, bool tracked)
+{
+    if (bytes > (size_t{1} << 40)) raise_id_error("TQRT:runTime:OutOfMemory");
+    size_t cap = 0;
+    const size_t cls = block_class(bytes, cap);
+    BlockHeader *h = nullptr;
+    FreeLists &fl = free_lists();
+    if (cls != 0 && !fl.lists[cls].empty()) {
+        h = fl.lists[cls].back();
+        fl.lists[cls].pop_back();
+        if (cls > kClasses) fl.large_bytes -= cap;
+        if (zero) std::memset(h + 1, 0, cls <= kClasses ? cap : bytes);
+    } else {
+        void *raw = zero ? std::calloc(1, sizeof(BlockHeader) + cap) : std::malloc(sizeof(BlockHeader) + cap);
+        if (raw == nullptr) raise_id_error("TQRT:runTime:OutOfMemory");
+        h = static_cast<BlockHeader *>(raw);
+    }
+    return hand_out(h, cls, bytes, tracked);
+}
+} // namespace
+
+void *block_alloc(size_t bytes, bool zero, bool tracked)
+{
+    // The common case first: a small block kept on its free list.
+    if (bytes <= kSmallMax) {
+        const size_t cls = (bytes + 15) / 16 + (bytes == 0 ? 1 : 0);
+        std::vector<BlockHeader *> &l = free_lists().lists[cls];
+        if (!l.empty()) {
+            BlockHeader *h = l.back();
+            l.pop_back();
+            if (zero) std::memset(h + 1, 0, cls * 16);
+            return hand_out(h, cls, bytes, tracked);
+        }
+    }
+    return block_alloc_slow(bytes, zero, tracked);
 }
 
 bool is_block(const void *p)
@@ -142,8 +172,12 @@ void block_free(void *p)
 {
     if (p == nullptr) return;
     BlockHeader *h = header_of(p);
-    if (h->magic != kMagic) raise_error(Error("TQRT:runTime:BadBlock", message_text("TQRT:runTime:BadBlock")));
-    block_untrack(p);
+    if (h->magic != kMagic) raise_id_error("TQRT:runTime:BadBlock");
+    if (h->tracked) {
+        unlink(h);
+        h->tracked = 0;
+        --call_state().live_blocks;
+    }
     h->magic = kFreed;
     const size_t cls = h->size_class;
     if (cls != 0) {
