@@ -6,8 +6,8 @@
 extern "C" {
 #endif
 /* True when one of x[0..n-1] is NaN (infinities are not); false for n <= 0. The test
- * LAPACKE makes of its array arguments before it calls LAPACK, for the routines we
- * call through the _work interfaces. */
+ * LAPACKE's high-level routines make of their array arguments before they call LAPACK,
+ * for the routines we call through the _work interfaces or LAPACK itself. */
 boolean_T any_nan(const real_T *x, int32_t n);
 #ifdef __cplusplus
 }

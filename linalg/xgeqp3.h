@@ -1,4 +1,4 @@
-/* xgeqp3: QR factorisation with column pivoting through LAPACKE_dgeqp3_work. */
+/* xgeqp3: QR factorisation with column pivoting through LAPACK's dgeqp3. */
 #ifndef XGEQP3_H
 #define XGEQP3_H
 #include "tqxArray.h"
