@@ -12,6 +12,7 @@
 #include "Unconstrained.h"
 #include "abs_col.h"
 #include "abs_row.h"
+#include "extreme_skip_nan.h"
 #include "mtimes.h"
 #include "norm.h"
 #include "xdot.h"
@@ -44,27 +45,6 @@ static void cold_reset(tqxArray_int16_T *active_flags, tqxArray_int16_T *active_
     tqx_resize(active_list, m, 1);
     tqx_fill(active_list->data, m, (int16_t)0);
     *n_active = 0;
-}
-
-/* Largest element by the host rule: leading NaNs skipped, a later element replaces the
- * maximum only when strictly larger; NaN when all are NaN or there are none. */
-static real_T max_skip_nan(const real_T *v, int32_t len)
-{
-    int32_t i = 0;
-    real_T mx;
-    while (i < len && muDoubleScalarIsNaN(v[i])) {
-        i++;
-    }
-    if (i == len) {
-        return txGetNaN();
-    }
-    mx = v[i];
-    for (i = i + 1; i < len; i++) {
-        if (v[i] > mx) {
-            mx = v[i];
-        }
-    }
-    return mx;
 }
 
 extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
@@ -253,7 +233,7 @@ main_phase:
                 }
                 abs_row(prod, prod_abs);
                 constraint_scale->data[i] = muDoubleScalarMax(constraint_scale->data[i],
-                                                              max_skip_nan(prod_abs->data, nvars));
+                                                              extreme_skip_nan(prod_abs->data, nvars, true, NULL));
             }
             if (active_flags->data[i] == 0) {
                 row = i + 1;
