@@ -11,7 +11,6 @@
 
 #include "harness.hpp"
 #include "qp_fixtures.hpp"
-#include "rhc_solveQP.h"
 #include "sim_cases.hpp"
 
 extern "C" {
@@ -238,41 +237,25 @@ void BM_rhc_solveQP_alone(benchmark::State &state)
         st.u = std::make_unique<View>(u);
         st.b = std::make_unique<View>(b);
     }
-    // Solves one step from warm flags; returns the flags it leaves.
-    auto solve = [&](QpStep &st, const std::vector<bool> &warm, std::vector<bool> *left, double *status,
-                     bool run = true) {
-        return h.run_in_call(&root_tls, [&] {
-            tqxArray_boolean_T *fl = nullptr;
-            tqxArray_real_T *zopt = nullptr, *fv = nullptr;
-            tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-            TQX_INIT(&fl, 1);
-            TQX_INIT(&zopt, 1);
-            TQX_INIT(&fv, 1);
-            tqx_resize(fl, m, 1);
-            for (int i = 0; i < m; ++i) fl->data[i] = warm[static_cast<size_t>(i)];
-            if (run)
-                rhc_solveQP(&st.xQP->rec, m, degrees, true, &Kx->rec, &Kr->rec, &r.rec, &Ku1->rec, &st.u->rec,
-                            &Kv->rec, &vv.rec, &Kut->rec, &ut.rec, &Linv->rec, &Hinv->rec, &Ac->rec, &st.b->rec, fl,
-                            200, zopt, fv, status);
-            if (left) left->assign(fl->data, fl->data + fl->size[0]);
-            TQX_FREE(&fv);
-            TQX_FREE(&zopt);
-            TQX_FREE(&fl);
-            tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-        });
+    // Solves one step from warm flags.
+    auto solve = [&](QpStep &st, const std::vector<bool> &warm, bool run = true) {
+        const qpfx::SolveQpIn qin{&st.xQP->rec, &Kx->rec,   &Kr->rec,   &r.rec,  &Ku1->rec,
+                                  &st.u->rec,   &Kv->rec,   &vv.rec,    &Kut->rec, &ut.rec,
+                                  &Linv->rec,   &Hinv->rec, &Ac->rec,   &st.b->rec,
+                                  static_cast<double>(m), degrees, 200, true};
+        return qpfx::run_solveQP(qin, warm, run);
     };
     std::vector<bool> flags(static_cast<size_t>(m), false);
-    double status = 0;
     for (QpStep &st : steps) {
         st.warm = flags;
-        solve(st, flags, &flags, &status);
+        flags = solve(st, flags).flags;
     }
     // The blocks of the records made around the solve, taken off.
-    const int64_t frame_blocks = solve(steps[0], steps[0].warm, nullptr, &status, false).blocks_allocated;
+    const int64_t frame_blocks = solve(steps[0], steps[0].warm, false).stats.blocks_allocated;
     double blocks = 0, solves = 0;
     size_t t = 0;
     for (auto _ : state) {
-        tessel::CallStats cs = solve(steps[t], steps[t].warm, nullptr, &status);
+        const tessel::CallStats cs = solve(steps[t], steps[t].warm).stats;
         blocks += static_cast<double>(cs.blocks_allocated - frame_blocks);
         solves += 1;
         t = (t + 1) % steps.size();

@@ -7,7 +7,6 @@
 
 void *root_tls = NULL;
 
-
 extern "C" void tqxFree_real_T(tqxArray_real_T **pp)
 {
     if (*pp == NULL) {

@@ -3,12 +3,6 @@
 
 #include <string.h>
 
-/* The one ownership rule of calls by name: an input handed to tqx_call belongs to the
- * call from then on (pass tqrtAlias(v) for a value still needed afterwards); every value
- * these routines return is held by the caller, who releases it with tqrtDestroyArray
- * before returning normally. An error raised in between leaves them to the host, which
- * disposes of every array of the call. */
-
 extern "C" tsxArray *tqx_char_row(const char *text, int32_t len)
 {
     tsxArray *row = NULL;

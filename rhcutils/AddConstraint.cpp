@@ -1,5 +1,5 @@
 /* AddConstraint: one row into the solver's active list, kept ascending. */
-#include "DropConstraint.h"
+#include "AddConstraint.h"
 
 extern "C" void AddConstraint(int16_t e, tqxArray_int16_T *active_flags,
                               tqxArray_int16_T *active_list, int16_t *n_active)

@@ -1,4 +1,4 @@
-/* DropConstraint and AddConstraint: the active list of the dual active-set solver. */
+/* DropConstraint: one entry out of the dual active-set solver's active list. */
 #ifndef DROPCONSTRAINT_H
 #define DROPCONSTRAINT_H
 #include "tqxArray.h"
@@ -10,10 +10,6 @@ extern "C" {
  * counts n_active down. */
 void DropConstraint(int16_t k, tqxArray_int16_T *active_flags, tqxArray_int16_T *active_list,
                     int16_t *n_active);
-/* Appends row e (1-based) to the list, swaps it down until the list is ascending again,
- * counts n_active up and sets the row's flag to 1. */
-void AddConstraint(int16_t e, tqxArray_int16_T *active_flags, tqxArray_int16_T *active_list,
-                   int16_t *n_active);
 #ifdef __cplusplus
 }
 #endif

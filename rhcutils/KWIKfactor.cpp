@@ -29,11 +29,11 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
         return -2.0;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&T, 2, true);
-    tqxInit_real_T(&Q, 2, true);
-    tqxInit_real_T(&R, 2, true);
-    tqxInit_real_T(&a, 1, true);
-    tqxInit_real_T(&p, 1, true);
+    TQX_INIT(&T, 2);
+    TQX_INIT(&Q, 2);
+    TQX_INIT(&R, 2);
+    TQX_INIT(&a, 1);
+    TQX_INIT(&p, 1);
 
     tqx_fill(r_inv->data, n * n, 0.0);
     for (i = 0; i < k; i++) {
@@ -110,11 +110,11 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
             }
         }
     }
-    tqxFree_real_T(&p);
-    tqxFree_real_T(&a);
-    tqxFree_real_T(&R);
-    tqxFree_real_T(&Q);
-    tqxFree_real_T(&T);
+    TQX_FREE(&p);
+    TQX_FREE(&a);
+    TQX_FREE(&R);
+    TQX_FREE(&Q);
+    TQX_FREE(&T);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return status;
 }

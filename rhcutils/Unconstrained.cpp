@@ -10,7 +10,7 @@ extern "C" void Unconstrained(const tqxArray_real_T *Hinv, const tqxArray_real_T
     int32_t cols = Hinv->size[1];
     int32_t i, j;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&row, 2, true);
+    TQX_INIT(&row, 2);
     for (i = 0; i < n; i++) {
         int32_t hrow = i + 1;
         tqx_take_rows(Hinv, &hrow, 1, row);
@@ -19,6 +19,6 @@ extern "C" void Unconstrained(const tqxArray_real_T *Hinv, const tqxArray_real_T
         }
         x->data[i] = xdot(cols, row->data, f->data);
     }
-    tqxFree_real_T(&row);
+    TQX_FREE(&row);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

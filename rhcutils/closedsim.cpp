@@ -3,6 +3,7 @@
 
 #include "frame.h"
 
+#include "fill_column.h"
 #include "mtimes.h"
 #include "rhc_getrv.h"
 #include "rhc_solveQP.h"
@@ -65,13 +66,6 @@ static void record_row(tqxArray_real_T *out, int32_t t, const tqxArray_real_T *x
     }
 }
 
-/* x becomes a zero column of n entries. */
-static void zeros(tqxArray_real_T *x, int32_t n)
-{
-    tqx_resize(x, n, 1);
-    tqx_fill(x->data, n, 0.0);
-}
-
 /* Shows the completed fraction through the host function "waitbar"; the call consumes
  * the value handed to it. */
 static void report_progress(real_T frac)
@@ -125,22 +119,22 @@ extern "C" void closedsim(CLOSEDSIM_PARAMS)
     tqx_resize(mv_seq, R, nuk);
     tqx_resize(status_seq, R, 1);
     tqx_resize(region_seq, R, 1);
-    zeros(v, (int32_t)(nv - 1.0));
-    zeros(d, (int32_t)ndp);
-    zeros(mn, (int32_t)nym);
-    zeros(un, nuk);
-    zeros(uapp, nuk);
-    zeros(ym, (int32_t)nym);
-    zeros(e, (int32_t)nym);
-    zeros(xQP, (int32_t)nxQP);
+    fill_column(v, (int32_t)(nv - 1.0), 0.0);
+    fill_column(d, (int32_t)ndp, 0.0);
+    fill_column(mn, (int32_t)nym, 0.0);
+    fill_column(un, nuk, 0.0);
+    fill_column(uapp, nuk, 0.0);
+    fill_column(ym, (int32_t)nym, 0.0);
+    fill_column(e, (int32_t)nym, 0.0);
+    fill_column(xQP, (int32_t)nxQP, 0.0);
     TQX_INIT(&vv, 1);
     TQX_INIT(&r, 1);
     if (isexplicit) {
-        zeros(r, nyk);
-        zeros(vv, (int32_t)(nv - 1.0));
+        fill_column(r, nyk, 0.0);
+        fill_column(vv, (int32_t)(nv - 1.0), 0.0);
     } else {
-        zeros(r, (int32_t)(ny * p));
-        zeros(vv, (int32_t)((p + 1.0) * nv));
+        fill_column(r, (int32_t)(ny * p), 0.0);
+        fill_column(vv, (int32_t)((p + 1.0) * nv), 0.0);
     }
     for (k = SIM_WINDOWS; k < SIM_STATES; k++) {
         TQX_INIT(work[k], 1);
@@ -157,8 +151,8 @@ extern "C" void closedsim(CLOSEDSIM_PARAMS)
     for (k = SIM_STATES; k < SIM_WORK; k++) {
         TQX_INIT(work[k], 1);
     }
-    zeros(zero_u, nuk);
-    zeros(zero_x, (int32_t)nxQP);
+    fill_column(zero_u, nuk, 0.0);
+    fill_column(zero_x, (int32_t)nxQP, 0.0);
     P[0] = P1;
     P[1] = P2;
     P[2] = P3;
@@ -184,7 +178,7 @@ extern "C" void closedsim(CLOSEDSIM_PARAMS)
         if (nv > 1.0) {
             add_vec(v, dv, 1.0, vp);
         } else {
-            zeros(vp, 0);
+            fill_column(vp, 0, 0.0);
         }
         append_one(vp, vp1);
         append_one(v, v1);
@@ -265,7 +259,7 @@ extern "C" void closedsim(CLOSEDSIM_PARAMS)
                 if (nv > 1.0) {
                     rhc_getrv(vv, md_signal, tt, tt, 0.0);
                 } else {
-                    zeros(vv, 0);
+                    fill_column(vv, 0, 0.0);
                 }
                 rhcblock_pwa_evaluate(r, vv, xQP, u, nu, zero_u, F, G, H, K, i1, i2, nr, np,
                                       xunfindex, refunfindex, uunfindex, mdunfindex, thmin,

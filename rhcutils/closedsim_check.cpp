@@ -63,8 +63,9 @@ static void check_entries(const char *name, const tqxArray_real_T *X, real_T n, 
 }
 
 /* One input's expected extents: rows (entries of a column), and columns unless cols is
- * SIM_COLUMN. */
+ * SIM_COLUMN (a column) or SIM_SIGNAL (a signal: one column per step). */
 #define SIM_COLUMN -1.0
+#define SIM_SIGNAL -2.0
 typedef struct sim_shape {
     const char *name;
     const tqxArray_real_T *X;
@@ -74,18 +75,6 @@ typedef struct sim_shape {
     const char *cwhy;
 } sim_shape;
 
-static void check_shapes(const sim_shape *s, int32_t count)
-{
-    int32_t k;
-    for (k = 0; k < count; k++) {
-        if (s[k].cols == SIM_COLUMN) {
-            check_entries(s[k].name, s[k].X, s[k].rows, s[k].rwhy);
-        } else {
-            check_matrix(s[k].name, s[k].X, s[k].rows, s[k].rwhy, s[k].cols, s[k].cwhy);
-        }
-    }
-}
-
 /* A signal: rows fixed by why, and at least one column when it has rows. */
 static void check_signal(const char *name, const tqxArray_real_T *S, real_T rows, const char *why)
 {
@@ -93,6 +82,20 @@ static void check_signal(const char *name, const tqxArray_real_T *S, real_T rows
     if (S->size[0] > 0 && S->size[1] < 1) {
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimEmptySignal", 5, CHR(name),
                            TQRT_ARG_INT32, S->size[0]);
+    }
+}
+
+static void check_shapes(const sim_shape *s, int32_t count)
+{
+    int32_t k;
+    for (k = 0; k < count; k++) {
+        if (s[k].cols == SIM_COLUMN) {
+            check_entries(s[k].name, s[k].X, s[k].rows, s[k].rwhy);
+        } else if (s[k].cols == SIM_SIGNAL) {
+            check_signal(s[k].name, s[k].X, s[k].rows, s[k].rwhy);
+        } else {
+            check_matrix(s[k].name, s[k].X, s[k].rows, s[k].rwhy, s[k].cols, s[k].cwhy);
+        }
     }
 }
 
@@ -243,19 +246,17 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
         };
         /* Signals: one column per step, rows fixed. */
         const sim_shape signals[] = {
-            {"ref_signal", ref_signal, ny, "ny", 0.0, NULL},
-            {"md_signal", md_signal, nv1, "nv - 1", 0.0, NULL},
-            {"ud_signal", ud_signal, ndp, "ndp", 0.0, NULL},
-            {"mn_signal", mn_signal, nym, "nym", 0.0, NULL},
-            {"un_signal", un_signal, nu, "nu", 0.0, NULL},
-            {"mv_signal", mv_signal, nu, "nu", 0.0, NULL},
+            {"ref_signal", ref_signal, ny, "ny", SIM_SIGNAL, NULL},
+            {"md_signal", md_signal, nv1, "nv - 1", SIM_SIGNAL, NULL},
+            {"ud_signal", ud_signal, ndp, "ndp", SIM_SIGNAL, NULL},
+            {"mn_signal", mn_signal, nym, "nym", SIM_SIGNAL, NULL},
+            {"un_signal", un_signal, nu, "nu", SIM_SIGNAL, NULL},
+            {"mv_signal", mv_signal, nu, "nu", SIM_SIGNAL, NULL},
         };
         check_shapes(shapes, (int32_t)(sizeof shapes / sizeof shapes[0]));
         check_index("myindex", myindex, ny, "ny");
         check_order("nxQP", nxQP, "at most", "nx", nx, nxQP <= nx);
-        for (j = 0; j < (int32_t)(sizeof signals / sizeof signals[0]); j++) {
-            check_signal(signals[j].name, signals[j].X, signals[j].rows, signals[j].rwhy);
-        }
+        check_shapes(signals, (int32_t)(sizeof signals / sizeof signals[0]));
     }
 
     if (openloop) {

@@ -7,11 +7,14 @@
 
 #include "tqx_constants.h"
 
+#include "AddConstraint.h"
 #include "DropConstraint.h"
 #include "KWIKfactor.h"
 #include "Unconstrained.h"
 #include "abs_col.h"
 #include "abs_row.h"
+#include "extreme_skip_nan.h"
+#include "fill_column.h"
 #include "mtimes.h"
 #include "norm.h"
 #include "xdot.h"
@@ -28,13 +31,6 @@
  * comment at the full step. */
 #define FULL_STEP_GUARD 100.0
 
-/* X becomes a column of len entries, all v. */
-static void fill_column(tqxArray_real_T *X, int32_t len, real_T v)
-{
-    tqx_resize(X, len, 1);
-    tqx_fill(X->data, len, v);
-}
-
 /* Cold reset: no row active, every flag and list position 0 (m entries each). */
 static void cold_reset(tqxArray_int16_T *active_flags, tqxArray_int16_T *active_list,
                        int16_t *n_active, int32_t m)
@@ -44,27 +40,6 @@ static void cold_reset(tqxArray_int16_T *active_flags, tqxArray_int16_T *active_
     tqx_resize(active_list, m, 1);
     tqx_fill(active_list->data, m, (int16_t)0);
     *n_active = 0;
-}
-
-/* Largest element by the host rule: leading NaNs skipped, a later element replaces the
- * maximum only when strictly larger; NaN when all are NaN or there are none. */
-static real_T max_skip_nan(const real_T *v, int32_t len)
-{
-    int32_t i = 0;
-    real_T mx;
-    while (i < len && muDoubleScalarIsNaN(v[i])) {
-        i++;
-    }
-    if (i == len) {
-        return txGetNaN();
-    }
-    mx = v[i];
-    for (i = i + 1; i < len; i++) {
-        if (v[i] > mx) {
-            mx = v[i];
-        }
-    }
-    return mx;
 }
 
 extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
@@ -113,21 +88,21 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&active_list, 1);
-    tqxInit_real_T(&r_inv, 2, true);
-    tqxInit_real_T(&active_gain, 2, true);
-    tqxInit_real_T(&neg_reduced_hinv, 2, true);
-    tqxInit_real_T(&dual_hess, 2, true);
-    tqxInit_real_T(&r, 1, true);
-    tqxInit_real_T(&constraint_scale, 1, true);
-    tqxInit_real_T(&rhs, 1, true);
-    tqxInit_real_T(&sol, 1, true);
-    tqxInit_real_T(&prod, 2, true);
-    tqxInit_real_T(&prod_abs, 2, true);
-    tqxInit_real_T(&a, 1, true);
-    tqxInit_real_T(&gain_col, 1, true);
-    tqxInit_real_T(&reduced_hinv, 2, true);
-    tqxInit_real_T(&z, 1, true);
-    tqxInit_real_T(&La, 1, true);
+    TQX_INIT(&r_inv, 2);
+    TQX_INIT(&active_gain, 2);
+    TQX_INIT(&neg_reduced_hinv, 2);
+    TQX_INIT(&dual_hess, 2);
+    TQX_INIT(&r, 1);
+    TQX_INIT(&constraint_scale, 1);
+    TQX_INIT(&rhs, 1);
+    TQX_INIT(&sol, 1);
+    TQX_INIT(&prod, 2);
+    TQX_INIT(&prod_abs, 2);
+    TQX_INIT(&a, 1);
+    TQX_INIT(&gain_col, 1);
+    TQX_INIT(&reduced_hinv, 2);
+    TQX_INIT(&z, 1);
+    TQX_INIT(&La, 1);
     tqx_resize(active_list, mrows, 1);
     tqx_fill(active_list->data, mrows, (int16_t)0);
     tqx_resize(r_inv, Linv->size[0], Linv->size[1]);
@@ -253,7 +228,7 @@ main_phase:
                 }
                 abs_row(prod, prod_abs);
                 constraint_scale->data[i] = muDoubleScalarMax(constraint_scale->data[i],
-                                                              max_skip_nan(prod_abs->data, nvars));
+                                                              extreme_skip_nan(prod_abs->data, nvars, true, NULL));
             }
             if (active_flags->data[i] == 0) {
                 row = i + 1;
@@ -378,21 +353,21 @@ main_phase:
     }
 
 done:
-    tqxFree_real_T(&La);
-    tqxFree_real_T(&z);
-    tqxFree_real_T(&reduced_hinv);
-    tqxFree_real_T(&gain_col);
-    tqxFree_real_T(&a);
-    tqxFree_real_T(&prod_abs);
-    tqxFree_real_T(&prod);
-    tqxFree_real_T(&sol);
-    tqxFree_real_T(&rhs);
-    tqxFree_real_T(&constraint_scale);
-    tqxFree_real_T(&r);
-    tqxFree_real_T(&dual_hess);
-    tqxFree_real_T(&neg_reduced_hinv);
-    tqxFree_real_T(&active_gain);
-    tqxFree_real_T(&r_inv);
+    TQX_FREE(&La);
+    TQX_FREE(&z);
+    TQX_FREE(&reduced_hinv);
+    TQX_FREE(&gain_col);
+    TQX_FREE(&a);
+    TQX_FREE(&prod_abs);
+    TQX_FREE(&prod);
+    TQX_FREE(&sol);
+    TQX_FREE(&rhs);
+    TQX_FREE(&constraint_scale);
+    TQX_FREE(&r);
+    TQX_FREE(&dual_hess);
+    TQX_FREE(&neg_reduced_hinv);
+    TQX_FREE(&active_gain);
+    TQX_FREE(&r_inv);
     TQX_FREE(&active_list);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -31,7 +31,7 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
     int32_t i, j, info;
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&tau, 1, true);
+    TQX_INIT(&tau, 1);
     tqx_resize(Q, rows, rows);
     tqx_resize(R, rows, cols);
     if (rows > cols) {
@@ -47,7 +47,7 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
             tqx_fill(Q->data, rows * rows, txGetNaN());
         }
     } else {
-        tqxInit_real_T(&W, 2, true);
+        TQX_INIT(&W, 2);
         tqx_copy(A, W);
         xgeqrf(W, tau);
         take_upper(W->data, rows, rows, R);
@@ -66,8 +66,8 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
         for (i = 0; i < rows * rows; i++) {
             Q->data[i] = W->data[i];
         }
-        tqxFree_real_T(&W);
+        TQX_FREE(&W);
     }
-    tqxFree_real_T(&tau);
+    TQX_FREE(&tau);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

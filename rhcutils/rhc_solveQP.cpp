@@ -4,6 +4,7 @@
  * previous step. */
 #include "rhc_solveQP.h"
 
+#include "fill_column.h"
 #include "qpkwik.h"
 #include "tq_round_int16.h"
 #include "xdot.h"
@@ -14,13 +15,6 @@ static real_T gain_term(const tqxArray_real_T *K, int32_t i, const tqxArray_real
 {
     tqx_take_columns(K, &i, 1, g);
     return xdot(K->size[0], g->data, w->data);
-}
-
-/* X becomes a column of len zeros. */
-static void zeros_col(tqxArray_real_T *X, int32_t len)
-{
-    tqx_resize(X, len, 1);
-    tqx_fill(X->data, len, 0.0);
 }
 
 extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees,
@@ -42,8 +36,8 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
     int32_t i, j, len;
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    tqxInit_real_T(&g, 2, true);
-    zeros_col(f, n);
+    TQX_INIT(&g, 2);
+    fill_column(f, n, 0.0);
     for (i = 1; i <= nf; i++) {
         f->data[i - 1] = (((gain_term(Kx, i, xQP, g) + gain_term(Kr, i, r, g)) +
                            gain_term(Ku1, i, u, g)) +
@@ -52,7 +46,7 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
     }
 
     if (!isQP) {
-        zeros_col(zopt, n);
+        fill_column(zopt, n, 0.0);
         for (i = 0; i < n; i++) {
             for (j = 0; j < n; j++) {
                 zopt->data[i] = zopt->data[i] - Hinv->data[i + j * Hinv->size[0]] * f->data[j];
@@ -66,7 +60,7 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
         for (i = 0; i < len; i++) {
             flags16->data[i] = active_flags->data[i] ? 1 : 0;
         }
-        tqxInit_real_T(&lambda, 1, true);
+        TQX_INIT(&lambda, 1);
         /* The variable count handed over is the one that sized f, so that a fractional
          * degrees cannot make the solver read past f. */
         qpkwik(Linv, Hinv, f, Ac, b, flags16, tq_round_int16(maxiter), tq_round_int16(m),
@@ -76,12 +70,12 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
         for (i = 0; i < len; i++) {
             active_flags->data[i] = flags16->data[i] != 0;
         }
-        tqxFree_real_T(&lambda);
+        TQX_FREE(&lambda);
         TQX_FREE(&flags16);
         if (*qp_status <= 0.0) {
-            zeros_col(zopt, n);
+            fill_column(zopt, n, 0.0);
         }
     }
-    tqxFree_real_T(&g);
+    TQX_FREE(&g);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -63,9 +63,7 @@ extern "C" void rhcblock_pwa_evaluate(
     /* The parameter vector: state (less its offset), references, last move, measured
      * disturbances, packed from position 1; entries past the parts stay 0.0. */
     tqx_resize(th, nth, 1);
-    for (k = 0; k < nth; k++) {
-        th->data[k] = 0.0;
-    }
+    tqx_fill(th->data, nth, 0.0);
     pack_part(th->data, &p, xunfindex, x, xoff);
     pack_part(th->data, &p, refunfindex, r, NULL);
     pack_part(th->data, &p, uunfindex, lastu, NULL);

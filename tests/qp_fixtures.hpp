@@ -1,7 +1,7 @@
 // Quadratic programs for the controller's tests and benchmarks: strictly convex QPs
 // min 0.5 z'Hz + f'z s.t. Ac z >= b with a known feasible point (or infeasible by
 // construction), condensed predictive-control problems along a closed-loop
-// trajectory, and a runner of qpkwik inside a host call.
+// trajectory, and runners of qpkwik and of rhc_solveQP inside a host call.
 #pragma once
 
 #include <lapacke.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qpkwik.h"
+#include "rhc_solveQP.h"
 #include "tessel/host.hpp"
 
 namespace qpfx {
@@ -155,6 +156,50 @@ inline Solve run_qpkwik(Qp q, const std::vector<int16_t> &flags, int16_t maxiter
     QpRecords in(q);
     return run_qpkwik(in, flags, maxiter, static_cast<int16_t>(m16 < 0 ? q.m : m16),
                       static_cast<int16_t>(n16 < 0 ? q.n : n16));
+}
+
+// What rhc_solveQP reads, as records borrowed from their owners (who outlive the call).
+struct SolveQpIn {
+    tqxArray_real_T *xQP, *Kx, *Kr, *r, *Ku1, *u, *Kv, *vv, *Kut, *ut, *Linv, *Hinv, *Ac, *b;
+    double m, degrees, maxiter;
+    bool isQP;
+};
+
+struct SolveQpOut {
+    std::vector<double> zopt, f;
+    std::vector<bool> flags;
+    double status = -99;
+    tessel::CallStats stats;
+};
+
+// rhc_solveQP on `in` inside a host call, flags as the warm start; the flags, zopt and f
+// are records of the call. With run false only those records are made (the allocator
+// blocks they cost, for a benchmark to subtract).
+inline SolveQpOut run_solveQP(const SolveQpIn &in, const std::vector<bool> &flags, bool run = true)
+{
+    SolveQpOut s;
+    s.stats = tessel::Host::instance().run_in_call(&root_tls, [&] {
+        tqxArray_boolean_T *fl = nullptr;
+        tqxArray_real_T *zopt = nullptr, *f = nullptr;
+        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
+        TQX_INIT(&fl, 1);
+        TQX_INIT(&zopt, 1);
+        TQX_INIT(&f, 1);
+        tqx_resize(fl, static_cast<int32_t>(flags.size()), 1);
+        for (size_t i = 0; i < flags.size(); ++i) fl->data[i] = flags[i];
+        if (run) {
+            rhc_solveQP(in.xQP, in.m, in.degrees, in.isQP, in.Kx, in.Kr, in.r, in.Ku1, in.u, in.Kv, in.vv, in.Kut,
+                        in.ut, in.Linv, in.Hinv, in.Ac, in.b, fl, in.maxiter, zopt, f, &s.status);
+        }
+        s.zopt.assign(zopt->data, zopt->data + zopt->size[0]);
+        s.f.assign(f->data, f->data + f->size[0]);
+        s.flags.assign(fl->data, fl->data + fl->size[0]);
+        TQX_FREE(&f);
+        TQX_FREE(&zopt);
+        TQX_FREE(&fl);
+        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+    });
+    return s;
 }
 
 // A condensed predictive-control problem: plant x+ = A x + B u, y = C x, horizon N,

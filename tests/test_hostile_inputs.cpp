@@ -158,7 +158,8 @@ TEST(HostileInputs, SingleInfiniteEntryAmongFiniteOnes)
 }
 
 // The reproducers of the hang. Each must come back, and with the result that a NaN in
-// the same place gives (LAPACK's argument error: NaN factors, a zero pseudo-inverse).
+// the same place gives (LAPACK's argument error: NaN factors, a zero pseudo-inverse);
+// a row that regionprune keeps carries its entry as given, Inf where the other has NaN.
 TEST(HostileInputs, InfiniteEntryIsTreatedAsNaNBeforeTheSvd)
 {
     struct Case {
@@ -193,7 +194,7 @@ TEST(HostileInputs, InfiniteEntryIsTreatedAsNaNBeforeTheSvd)
             EXPECT_EQ(inf[j].rows(), nan[j].rows()) << c.name << " output " << j + 1;
             ASSERT_EQ(a.size(), b.size()) << c.name << " output " << j + 1;
             for (size_t i = 0; i < a.size(); ++i) {
-                EXPECT_TRUE(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))
+                EXPECT_TRUE(a[i] == b[i] || (!std::isfinite(a[i]) && std::isnan(b[i])))
                     << c.name << " output " << j + 1 << " entry " << i + 1 << ": " << a[i] << " vs " << b[i];
             }
         }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "regionvoid.h"
+
 using th::col;
 using th::mat;
 using th::mat_rows;
@@ -64,6 +66,37 @@ TEST(Poly1Regionvoid, WorkedCases)
         auto out = th::call("regionvoid", 1, {c.A, c.b, num(c.zerotol), num(c.maxiter)});
         ASSERT_EQ(1u, out.size()) << c.what;
         EXPECT_EQ(c.empty, flag(out[0])) << c.what;
+    }
+}
+
+// The test's internal form also tells whether its solve stopped at the iteration limit,
+// for the callers that take an "empty" found there as undecided; its answer is always
+// regionvoid's. maxiter 0 stops every solve at once: -1 <= x <= 1 then reads as empty.
+TEST(Poly1Regionvoid, TheInternalFormReportsTheLimit)
+{
+    struct Case {
+        const char *what;
+        int32_t rows, cols;
+        std::vector<double> A, b;
+        double maxiter;
+        bool empty, at_limit;
+    };
+    const Case cases[] = {
+        {"no rows", 0, 1, {}, {}, 0, false, false},
+        {"x <= 1, x >= 2", 2, 1, {1, -1}, {1, -2}, 100, true, false},
+        {"1 <= x <= 2", 2, 1, {1, -1}, {2, -1}, 100, false, false},
+        {"-1 <= x <= 1, maxiter 0", 2, 1, {1, -1}, {1, 1}, 0, true, true},
+        {"x = 1, maxiter 0", 2, 1, {1, -1}, {1, -1}, 0, false, true},
+        {"-1 <= x <= 1, maxiter 1", 2, 1, {1, -1}, {1, 1}, 1, false, true},
+    };
+    for (const Case &c : cases) {
+        th::in_call([&] {
+            th::Borrowed A(c.rows, c.cols, c.A), b(c.b);
+            boolean_T at_limit = !c.at_limit;
+            EXPECT_EQ(regionvoid_test(&A, &b, 1e-9, c.maxiter, &at_limit), c.empty) << c.what;
+            EXPECT_EQ(at_limit, c.at_limit) << c.what;
+            EXPECT_EQ(regionvoid(&A, &b, 1e-9, c.maxiter), c.empty) << c.what;
+        });
     }
 }
 

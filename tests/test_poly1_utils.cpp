@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asr_s32.h"
+#include "extreme_skip_nan.h"
 #include "eye.h"
 #include "norm.h"
 #include "norm_row.h"
@@ -167,5 +168,46 @@ TEST(Poly1Utils, FloatColon)
         ASSERT_EQ(1001, y->size[1]);
         for (int32_t j = 0; j < 1001; j++) EXPECT_EQ(1.0 + j, y->data[j]);
         tqxFree_real_T(&y);
+    });
+}
+
+TEST(Poly1Utils, ExtremeSkipsLeadingNaNAndKeepsTheFirstStrictExtreme)
+{
+    struct Case {
+        std::vector<double> v;
+        bool largest;
+        double want;
+        int32_t at;
+    };
+    const Case cases[] = {
+        {{3, 1, 2}, false, 1, 1},
+        {{3, 1, 2}, true, 3, 0},
+        // Ties keep the first; -0 and 0 tie, so the earlier one's sign survives.
+        {{2, 1, 1, 5}, false, 1, 1},
+        {{0.0, -0.0}, false, 0.0, 0},
+        {{-0.0, 0.0}, true, -0.0, 0},
+        // Leading NaNs are skipped; a later NaN never replaces the running extreme.
+        {{kNaN, kNaN, 4, kNaN, 2}, false, 2, 4},
+        {{kNaN, 4, kNaN, 7}, true, 7, 3},
+        {{kNaN, -kInf, 1}, false, -kInf, 1},
+        {{kInf, kNaN}, true, kInf, 0},
+        {{kNaN, kNaN}, false, kNaN, 0},
+        {{kNaN}, true, kNaN, 0},
+        {{}, true, kNaN, 0},
+    };
+    th::in_frame([&] {
+        for (const Case &c : cases) {
+            const int32_t n = (int32_t)c.v.size();
+            int32_t at = -1;
+            double got = extreme_skip_nan(c.v.data(), n, c.largest, &at);
+            // The position is optional.
+            double again = extreme_skip_nan(c.v.data(), n, c.largest, nullptr);
+            if (std::isnan(c.want)) {
+                EXPECT_TRUE(std::isnan(got) && std::isnan(again));
+            } else {
+                th::expect_same_bits({got, again}, {c.want, c.want});
+            }
+            EXPECT_EQ(c.at, at) << n << (c.largest ? " largest" : " smallest");
+        }
     });
 }

@@ -113,18 +113,24 @@ TEST(Poly2Prune, RedundantRowsOfASquare)
 }
 
 // maxiter reaches the solves of both roads: x <= 2, x <= 1, -x <= 1 keeps its last two
-// rows. With no solve step allowed, road 1's emptiness tests stop short and drop rows 1
-// and 2; road 2 takes a solve stopped at its limit as no decision and keeps every row
-// (x <= 1 is a facet, x <= 2 a redundant row kept, which is harmless).
-TEST(Poly2Prune, MaxiterReachesTheSolves)
+// rows. A solve stopped at its limit decides nothing and the row stays, on either road:
+// with no solve step allowed, road 1's emptiness tests used to find "empty" for rows 1
+// and 2 (b lies off the range of A) and drop the facet x <= 1. A redundant row kept
+// (x <= 2 at maxiter 1) is harmless.
+TEST(Poly2Prune, ASolveStoppedAtItsLimitKeepsTheRow)
 {
     const Value A = th::col({1, 1, -1});
     const Value b = th::col({2, 1, 1});
-    for (double method : {1.0, 0.0}) {
-        EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 100, method).kept), (std::vector<double>{2, 3})) << method;
+    struct Case { double maxiter, method; std::vector<double> kept; };
+    const Case cases[] = {
+        {100, 1, {2, 3}}, {100, 0, {2, 3}},
+        {1, 1, {1, 2, 3}}, {1, 0, {1, 2, 3}},
+        {0, 1, {1, 2, 3}}, {0, 0, {1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, c.maxiter, c.method).kept), c.kept)
+            << "maxiter " << c.maxiter << ", method " << c.method;
     }
-    EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 0, 1).kept), std::vector<double>{3});
-    EXPECT_EQ(th::vec(prune(A, b, 0.01, 1e-9, 0, 0).kept), (std::vector<double>{1, 2, 3}));
 }
 
 // The facet x <= 1 ahead of many copies of x <= 1 + 1.5e-4, which it makes redundant
@@ -142,10 +148,9 @@ TEST(Poly2Prune, AFacetAheadOfManyNearCopiesStays)
     EXPECT_EQ(th::vec(p.b), std::vector<double>{1.0});
 }
 
-// Numerical trouble decides the other way on each road: a NaN zerotol passes the
-// near-zero test, then road 1 finds nothing empty and keeps every row, while road 2
-// drops every row. Rows holding NaN or Inf finish the same way, without a hang.
-TEST(Poly2Prune, NaNOutcomesGoOppositeWays)
+// A NaN zerotol decides the other way on each road: it passes the near-zero test, then
+// road 1 finds nothing empty and keeps every row, while road 2 drops every row.
+TEST(Poly2Prune, NaNZerotolGoesOppositeWays)
 {
     const Value A = th::col({1, 1, 2});
     const Value b = th::col({1, 2, 3});
@@ -154,12 +159,29 @@ TEST(Poly2Prune, NaNOutcomesGoOppositeWays)
     EXPECT_TRUE(p.kept.is_empty());
     EXPECT_EQ(p.A.rows(), 0);
     EXPECT_EQ(p.A.cols(), 1);
+}
 
+// A row holding NaN or Inf makes every test that sees it NaN: such a test decides
+// nothing, so the rows tested while it is kept stay, and so does the row itself, on
+// both roads and without a hang. Road 2 used to drop them all, the facet x <= 1 of the
+// square below among them.
+TEST(Poly2Prune, RowsWhoseTestsAreNaNStay)
+{
     const double inf = std::numeric_limits<double>::infinity();
-    const Value At = th::mat_rows({{1, kNaN}, {0, 1}, {inf, 1}, {1, 1}});
-    const Value bt = th::col({1, 2, 3, inf});
-    EXPECT_EQ(prune(At, bt, 1e-4, 1e-9, 100, 1).kept.numel(), 4);
-    EXPECT_EQ(prune(At, bt, 1e-4, 1e-9, 100, 0).kept.numel(), 0);
+    struct Case { const char *what; Value A, b; std::vector<double> kept; };
+    const Case cases[] = {
+        {"NaN and Inf entries", th::mat_rows({{1, kNaN}, {0, 1}, {inf, 1}, {1, 1}}), th::col({1, 2, 3, inf}), {1, 2, 3, 4}},
+        {"square, NaN row third", th::mat_rows({{1, 0}, {2, 0}, {kNaN, 1}, {0, 1}, {-1, 0}, {0, -1}}),
+         th::col({1, 5, 1, 1, 1, 1}), {1, 2, 3, 4, 5, 6}},
+        {"x <= 1, Inf x <= 1", th::col({1, inf}), th::col({1, 1}), {1, 2}},
+    };
+    for (const Case &c : cases) {
+        for (double method : {1.0, 0.0}) {
+            Pruned p = prune(c.A, c.b, 1e-4, 1e-9, 100, method);
+            EXPECT_EQ(th::vec(p.kept), c.kept) << c.what << ", method " << method;
+            EXPECT_EQ(p.A.rows(), static_cast<int64_t>(c.kept.size())) << c.what << ", method " << method;
+        }
+    }
 }
 
 TEST(Poly2Prune, RowCountOfBMustMatchA)

@@ -203,33 +203,54 @@ TEST(Poly2Shadow, PruningSettingsOfAnEliminationStep)
     }
 }
 
-// The pruning after a step takes the shifted-hyperplane road, where a NaN residual
-// drops the row under test: eliminating x from x + y <= 1 and two rows -x + c y <= 1
-// gives (1 - c) y <= 2 for each. A combined row holding NaN goes, together with every
-// row tested while it is still kept; a row holding Inf goes by itself. (The
-// reversed-row road would keep them all.)
-TEST(Poly2Shadow, PruningDropsRowsWithNaNResiduals)
+// A combined row holding NaN or Inf makes every pruning test that sees it NaN: such a
+// test decides nothing, so the row and every row tested while it is kept stay.
+// Eliminating x from x + y <= 1 and two rows -x + c y <= 1 gives (1 + c) y <= 2 for
+// each; the right side of a row with a non-finite norm becomes (2 + t) - t = NaN. The
+// pruning used to drop such rows, and the rows before them, leaving nothing or less
+// than the projection: Inf y <= 2 stands for y <= 0, which 3 y <= 2 does not imply.
+// got and want bit for bit, but any NaN for a NaN: its sign and payload are not fixed.
+void expect_same_or_nan(const std::vector<double> &got, const std::vector<double> &want, const char *what)
 {
-    struct Case { const char *what; double c2, c3; std::vector<double> A_out; };
-    const Case cases[] = {
-        {"NaN row first", kNaN, 2, {3}},
-        {"NaN row last", 2, kNaN, {}},
-        {"Inf row first", kInf, 2, {3}},
-    };
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(got[i]) : std::memcmp(&got[i], &want[i], sizeof(double)) == 0)
+            << what << " entry " << i + 1 << ": " << got[i] << ", want " << want[i];
+    }
+}
+
+TEST(Poly2Shadow, PruningKeepsRowsWhoseTestsAreNaN)
+{
+    struct Case { const char *what; double c2, c3; std::vector<double> A_out, b_out; };
     volatile double t = 3.0 * 1e-4;
     const double kept_b = (2.0 + t) - t;
+    const Case cases[] = {
+        {"NaN row first", kNaN, 2, {kNaN, 3}, {kNaN, kept_b}},
+        {"NaN row last", 2, kNaN, {3, kNaN}, {kept_b, kNaN}},
+        {"Inf row first", kInf, 2, {kInf, 3}, {kNaN, kept_b}},
+    };
     for (const Case &c : cases) {
         Shadow s = shadow(th::mat_rows({{1, 1}, {-1, c.c2}, {-1, c.c3}}), th::col({1, 1, 1}), th::col({1}));
         ASSERT_TRUE(s.A) << c.what;
         EXPECT_EQ(s.is_empty, 0.0) << c.what;
         EXPECT_EQ(s.A.cols(), 1) << c.what;
-        EXPECT_EQ(th::vec(s.A), c.A_out) << c.what;
-        ASSERT_EQ(s.b.numel(), static_cast<int64_t>(c.A_out.size())) << c.what;
-        if (!c.A_out.empty()) {
-            const double got = th::vec(s.b)[0];
-            EXPECT_EQ(0, std::memcmp(&got, &kept_b, sizeof got)) << c.what << ": " << got;
-        }
+        expect_same_or_nan(th::vec(s.A), c.A_out, c.what);
+        expect_same_or_nan(th::vec(s.b), c.b_out, c.what);
     }
+
+    // From finite input: eliminating x1 combines 1e-8 x1 + 1e301 x2 <= 1 with two rows
+    // into rows whose x2 coefficient overflows to Inf. x2 <= 1 and x3 <= 1 pass through
+    // the step untouched and are facets of the projection; they used to be dropped with
+    // the overflowed rows, leaving no row at all.
+    Shadow s = shadow(th::mat_rows({{1e-8, 1e301, 0, 0}, {-1, 0, 1, 0}, {-1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}}),
+                      th::col({1, 1, 1, 1, 1}), th::col({1}));
+    ASSERT_TRUE(s.A);
+    EXPECT_EQ(s.is_empty, 0.0);
+    ASSERT_EQ(s.A.rows(), 4);
+    th::expect_same_bits(th::vec(s.A), {1, 0, kInf, kInf, 0, 1, 1, 0, 0, 0, 0, 1}, "overflowed rows");
+    volatile double t1 = 1e-4;
+    const double kept_1 = (1.0 + t1) - t1;
+    expect_same_or_nan(th::vec(s.b), {kept_1, kept_1, kNaN, kNaN}, "overflowed rows");
 }
 
 // A 6-variable system (x1, y1..y4, z): six rows x1 + a_j.y <= 1 with a_j in the (y1, y2)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "AddConstraint.h"
 #include "DropConstraint.h"
 #include "harness.hpp"
 #include "qp_fixtures.hpp"

@@ -30,43 +30,20 @@ struct Ctl {
     bool isQP = true;
 };
 
-struct Out {
-    std::vector<double> zopt, f;
-    std::vector<bool> flags;
-    double status = -99;
-};
+using Out = qpfx::SolveQpOut;
 
-// One call of rhc_solveQP inside a host call; flags, zopt and f are records of the call.
+// One call of rhc_solveQP inside a host call; it leaves no block and no reference.
 Out run(const Ctl &c, const std::vector<bool> &flags)
 {
-    Out o;
     Borrowed xQP(c.xQP), r(c.r), u(c.u), vv(c.vv), ut(c.ut), b(c.b);
     Borrowed Kx(c.Kx.r, c.Kx.c, c.Kx.d), Kr(c.Kr.r, c.Kr.c, c.Kr.d), Ku1(c.Ku1.r, c.Ku1.c, c.Ku1.d),
         Kv(c.Kv.r, c.Kv.c, c.Kv.d), Kut(c.Kut.r, c.Kut.c, c.Kut.d), Linv(c.Linv.r, c.Linv.c, c.Linv.d),
         Hinv(c.Hinv.r, c.Hinv.c, c.Hinv.d), Ac(c.Ac.r, c.Ac.c, c.Ac.d);
-    tessel::Host::instance().run_in_call(&root_tls, [&] {
-        tqxArray_boolean_T *fl = nullptr;
-        tqxArray_real_T *zopt = nullptr, *f = nullptr;
-        tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-        tqxInit_real_T(reinterpret_cast<tqxArray_real_T **>(&fl), 1, true);
-        tqxInit_real_T(&zopt, 1, true);
-        tqxInit_real_T(&f, 1, true);
-        fl->size[0] = static_cast<int32_t>(flags.size());
-        tqxEnsureCapacity(reinterpret_cast<tqxArray_real_T *>(fl), 0, 1);
-        for (size_t i = 0; i < flags.size(); ++i) fl->data[i] = flags[i];
-        rhc_solveQP(&xQP, c.m, c.degrees, c.isQP, &Kx, &Kr, &r, &Ku1, &u, &Kv, &vv, &Kut, &ut, &Linv, &Hinv,
-                    &Ac, &b, fl, c.maxiter, zopt, f, &o.status);
-        o.zopt.assign(zopt->data, zopt->data + zopt->size[0]);
-        o.f.assign(f->data, f->data + f->size[0]);
-        o.flags.assign(fl->data, fl->data + fl->size[0]);
-        tqxFree_real_T(&f);
-        tqxFree_real_T(&zopt);
-        tqxFree_real_T(reinterpret_cast<tqxArray_real_T **>(&fl));
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    });
-    const tessel::CallStats &st = tessel::Host::instance().last_stats();
-    EXPECT_EQ(st.blocks_left, 0);
-    EXPECT_EQ(st.refs_left, 0);
+    const qpfx::SolveQpIn in{&xQP, &Kx, &Kr, &r, &Ku1, &u, &Kv, &vv, &Kut, &ut, &Linv, &Hinv, &Ac, &b,
+                             c.m,  c.degrees, c.maxiter, c.isQP};
+    Out o = qpfx::run_solveQP(in, flags);
+    EXPECT_EQ(o.stats.blocks_left, 0);
+    EXPECT_EQ(o.stats.refs_left, 0);
     return o;
 }
 

@@ -7,6 +7,7 @@
 #include "all.h"
 #include "check_size.h"
 #include "entries_bounded.h"
+#include "extreme_skip_nan.h"
 #include "mldivide.h"
 #include "mtimes.h"
 #include "qr_workspace.h"
@@ -131,22 +132,8 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
 
     for (;;) {
         /* Smallest gradient entry: leading NaNs skipped, first strict minimum kept. */
-        real_T wmin = w->data[0];
-        int32_t t = 0;
-        i = 0;
-        while (i < n && muDoubleScalarIsNaN(w->data[i])) {
-            i++;
-        }
-        if (i < n) {
-            wmin = w->data[i];
-            t = i;
-            for (k = i + 1; k < n; k++) {
-                if (w->data[k] < wmin) {
-                    wmin = w->data[k];
-                    t = k;
-                }
-            }
-        }
+        int32_t t;
+        real_T wmin = extreme_skip_nan(w->data, n, false, &t);
         if (nP == n || wmin > -nnlstol || count >= maxiter ||
             ((muDoubleScalarIsNaN(maxiter) || muDoubleScalarIsInf(maxiter)) && count >= UNBOUNDED_SOLVES)) {
             break;

@@ -45,7 +45,8 @@ static void take_kept(const tqxArray_real_T *A, const tqxArray_real_T *b,
 
 /* Row i flipped, pushed out by t and handed to the emptiness test with the other kept
  * rows: when nothing is left, the kept rows already imply row i and it is dropped.
- * Otherwise row i and b(i) are restored. */
+ * Otherwise row i and b(i) are restored. An "empty" from a solve that stopped at its
+ * iteration limit decided nothing, and the row stays. */
 static void reversed_row_test(tqxArray_real_T *A, tqxArray_real_T *b, int32_t m, int32_t i,
                               real_T removetol, real_T zerotol, real_T maxiter,
                               tqxArray_boolean_T *keep, prune_work *w)
@@ -53,6 +54,7 @@ static void reversed_row_test(tqxArray_real_T *A, tqxArray_real_T *b, int32_t m,
     int32_t n = A->size[1];
     int32_t j;
     real_T t;
+    boolean_T at_limit;
     for (j = 0; j < n; j++) {
         A->data[i + j * m] = -A->data[i + j * m];
     }
@@ -61,7 +63,7 @@ static void reversed_row_test(tqxArray_real_T *A, tqxArray_real_T *b, int32_t m,
     b->data[i] = -b->data[i] - t;
     tqx_find(keep->data, m, w->K);
     take_kept(A, b, w->K, w->D, w->d);
-    if (regionvoid(w->D, w->d, zerotol, maxiter)) {
+    if (regionvoid_test(w->D, w->d, zerotol, maxiter, &at_limit) && !at_limit) {
         keep->data[i] = false;
     } else {
         for (j = 0; j < n; j++) {
@@ -148,9 +150,12 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
     /* A residual within zerotol shows that the shifted hyperplane meets the other kept
      * rows: the row stays. A larger one drops it only when the solve could run to its
      * end; a solve over slack columns that stopped at its iteration limit decided
-     * nothing, and the row stays. A NaN residual or zerotol drops the row. */
+     * nothing, and the row stays. So does a NaN residual (non-finite entries, or
+     * combined rows that overflowed): a redundant row kept is harmless, a facet dropped
+     * is not. A NaN zerotol drops every row. */
     res = norm(w->r);
-    keep->data[i] = (zerotol >= res) || (res > zerotol && nj > 0 && iter >= maxiter);
+    keep->data[i] = !muDoubleScalarIsNaN(zerotol) &&
+                    (zerotol >= res || muDoubleScalarIsNaN(res) || (nj > 0 && iter >= maxiter));
     b->data[i] = b->data[i] - t;
     if (i < m - 1) {
         slack_map->data[i + i * m] = 1.0;

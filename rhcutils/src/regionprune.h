@@ -9,7 +9,9 @@ extern "C" {
  * that the rows still kept imply, up to an outward margin removetol * norm(a_i).
  * method 1 tests by reversing the row and asking regionvoid whether the kept rows then
  * leave nothing; any other method (NaN included) asks mixfit whether the shifted
- * hyperplane a_i x = b_i + t still meets the other kept rows. A and b are working
+ * hyperplane a_i x = b_i + t still meets the other kept rows. A test that cannot
+ * decide (its solve stopped at the iteration limit, a NaN residual) keeps the row; a
+ * NaN zerotol drops every row on the second road. A and b are working
  * arrays: they are changed while the call runs (row i of A comes back bit for bit,
  * entry i of b as (b_i + t) - t). Outputs: A_reduced (|K|-by-n), b_reduced (|K|) and
  * kept_rows (|K|, 1-based, ascending). numel(b) other than rows(A) raises

@@ -3,6 +3,7 @@
  * (polyradius_nnls). */
 #include "regionsolid.h"
 #include "check_polyhedron.h"
+#include "extreme_skip_nan.h"
 #include "eye.h"
 #include "mixfit.h"
 #include "mldivide.h"
@@ -11,30 +12,6 @@
 #include "norm_row.h"
 #include "rdivide.h"
 #include "regionseed.h"
-
-#include <math.h>
-
-/* Smallest of v(0..n-1), n >= 1, by the host rule: leading NaN entries are skipped, a
- * later entry replaces the running minimum only when strictly smaller, all NaN gives
- * NaN. */
-static real_T min_skipping_nan(const real_T *v, int32_t n)
-{
-    int32_t k = 0;
-    real_T lo;
-    while (k < n && isnan(v[k])) {
-        k++;
-    }
-    if (k == n) {
-        return v[0];
-    }
-    lo = v[k];
-    for (k = k + 1; k < n; k++) {
-        if (v[k] < lo) {
-            lo = v[k];
-        }
-    }
-    return lo;
-}
 
 extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, real_T radius,
                                      tqxArray_real_T *x, real_T maxiterBS, real_T nnlstol,
@@ -63,7 +40,7 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
     TQX_INIT(&res, 1);
     /* lo: the radius of the ball around the start point that touches the nearest face. */
     rdivide(slack, row_norms, dist);
-    lo = min_skipping_nan(dist->data, mb);
+    lo = extreme_skip_nan(dist->data, mb, false, NULL);
     hi = radius + 1.0;
     passes = 0.0;
     eye((real_T)mb, I);
@@ -187,7 +164,7 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
         /* x0 lies more than nnlstol inside every face: its distance to the nearest face
          * may already be enough. */
         rdivide(slack, row_norms, dist);
-        real_T mindist = min_skipping_nan(dist->data, mb);
+        real_T mindist = extreme_skip_nan(dist->data, mb, false, NULL);
         if (mindist >= radius) {
             solid = true;
         } else {

@@ -7,8 +7,8 @@
 #include "mtimes.h"
 #include "norm.h"
 
-extern "C" boolean_T regionvoid(tqxArray_real_T *A, tqxArray_real_T *b, real_T zerotol,
-                                real_T maxiter)
+extern "C" boolean_T regionvoid_test(tqxArray_real_T *A, tqxArray_real_T *b, real_T zerotol,
+                                     real_T maxiter, boolean_T *at_limit)
 {
     tqxArray_real_T *C = NULL;
     tqxArray_real_T *s = NULL;
@@ -20,6 +20,7 @@ extern "C" boolean_T regionvoid(tqxArray_real_T *A, tqxArray_real_T *b, real_T z
     int32_t m = A->size[0];
     int32_t k;
     check_polyhedron(A, b);
+    *at_limit = false;
     if (m < 1) {
         return false;
     }
@@ -33,6 +34,7 @@ extern "C" boolean_T regionvoid(tqxArray_real_T *A, tqxArray_real_T *b, real_T z
     /* s >= 0 is the slack block (identity), x the free block; zerotol is the solver's
      * tolerance and also the threshold on the residual below. */
     mixfit(C, A, b, maxiter, zerotol, s, x, &iter);
+    *at_limit = iter >= maxiter;
     mtimes(A, x, y);
     tqx_resize(r, m, 1);
     for (k = 0; k < m; k++) {
@@ -47,4 +49,11 @@ extern "C" boolean_T regionvoid(tqxArray_real_T *A, tqxArray_real_T *b, real_T z
     TQX_FREE(&C);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return is_empty;
+}
+
+extern "C" boolean_T regionvoid(tqxArray_real_T *A, tqxArray_real_T *b, real_T zerotol,
+                                real_T maxiter)
+{
+    boolean_T at_limit;
+    return regionvoid_test(A, b, zerotol, maxiter, &at_limit);
 }
