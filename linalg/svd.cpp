@@ -3,7 +3,7 @@
 
 #include <lapacke.h>
 
-#include "all_finite.h"
+#include "entries_bounded.h"
 #include "xgesvd.h"
 
 extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *S,
@@ -25,7 +25,7 @@ extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_
     tqx_resize(U, m, ns);
     tqx_resize(Vt, ns, n);
     tqx_resize(s, ns, 1);
-    if (m > 0 && n > 0 && !all_finite(work)) {
+    if (m > 0 && n > 0 && !entries_bounded(work->data, m * n, TQ_FINITE_MAGNITUDE)) {
         /* LAPACKE rejects a NaN as an argument error on A (-5) but lets an infinity
          * through, on which the bidiagonal QR can loop for ever: both are rejected. */
         info = -5;

@@ -3,7 +3,7 @@
 
 #include <lapacke.h>
 
-#include "all_finite.h"
+#include "entries_bounded.h"
 
 extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *s,
                        tqxArray_real_T *V, int32_t *info)
@@ -22,7 +22,7 @@ extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *
     tqx_resize(s, ns, 1);
     tqx_resize(superb, ns - 1 > 1 ? ns - 1 : 1, 1);
     *info = 0;
-    if (m > 0 && n > 0 && !all_finite(A)) {
+    if (m > 0 && n > 0 && !entries_bounded(A->data, m * n, TQ_FINITE_MAGNITUDE)) {
         /* A NaN or an infinity in A: the argument error LAPACKE gives a NaN (-6). */
         *info = -6;
     } else if (m > 0 && n > 0) {

@@ -58,7 +58,7 @@ TEST(LsqScans, NaNAndBoundTests)
     for (const Case &c : cases) {
         const int32_t n = static_cast<int32_t>(c.x.size());
         EXPECT_EQ(any_nan(c.x.data(), n), c.nan) << c.what;
-        EXPECT_EQ(entries_bounded(c.x.data(), n), c.bounded) << c.what;
+        EXPECT_EQ(entries_bounded(c.x.data(), n, TQ_QR_SAFE_MAGNITUDE), c.bounded) << c.what;
     }
 }
 
@@ -96,7 +96,7 @@ TEST(LsqReuse, KeptWorkRecordsGiveTheBitsOfFreshSolves)
             Borrowed A(s.m, s.k, a);
             Borrowed B(seeded(s.m, seed++));
             mldivide(&A, &B, Yfresh);
-            mldivide_work w = {factor, tau, perm, QtB, lapack, entries_bounded(a.data(), s.m * s.k)};
+            mldivide_work w = {factor, tau, perm, QtB, lapack, entries_bounded(a.data(), s.m * s.k, TQ_QR_SAFE_MAGNITUDE)};
             tqxArray_real_T *solved = &A;
             if (s.in_place) {
                 // The caller builds the matrix in the factor record itself.

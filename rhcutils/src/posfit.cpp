@@ -113,7 +113,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     mw.QtB = &wk.QtB;
     mw.lapack = &wk.lapack;
     /* Tested once: every matrix of listed columns is then bounded too. */
-    mw.bounded = entries_bounded(A->data, m * n);
+    mw.bounded = entries_bounded(A->data, m * n, TQ_QR_SAFE_MAGNITUDE);
 
     /* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one). */
     tqx_resize_nofill(x, n, 1);
