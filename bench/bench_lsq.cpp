@@ -48,16 +48,14 @@ void report(benchmark::State &state, const tessel::CallStats &st)
     state.counters["bytes"] = static_cast<double>(st.bytes_allocated);
 }
 
-void BM_posfit_host(benchmark::State &state)
+// Times the host call name(args) asking for three results, the third the iteration count.
+void run_host(benchmark::State &state, const char *name, const std::vector<tessel::Value> &args)
 {
-    Problem p = make_problem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     tessel::Host &h = tessel::Host::instance();
-    std::vector<tessel::Value> args = {tessel::make_double(p.m, p.n, p.a), tessel::make_column(p.b),
-                                       tessel::make_scalar(kMaxIter), tessel::make_scalar(kTol)};
     double iter = 0;
     bench::FaultCount faults;
     for (auto _ : state) {
-        std::vector<tessel::Value> r = h.call("posfit", 3, args);
+        std::vector<tessel::Value> r = h.call(name, 3, args);
         iter = r[2].scalar();
         benchmark::DoNotOptimize(r);
     }
@@ -66,23 +64,20 @@ void BM_posfit_host(benchmark::State &state)
     state.counters["iter"] = iter;
 }
 
+void BM_posfit_host(benchmark::State &state)
+{
+    Problem p = make_problem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    run_host(state, "posfit",
+             {tessel::make_double(p.m, p.n, p.a), tessel::make_column(p.b), tessel::make_scalar(kMaxIter),
+              tessel::make_scalar(kTol)});
+}
+
 void BM_mixfit_host(benchmark::State &state)
 {
     Problem p = make_problem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    tessel::Host &h = tessel::Host::instance();
-    std::vector<tessel::Value> args = {tessel::make_double(p.m, p.n, p.a), tessel::make_double(p.m, p.q, p.bm),
-                                       tessel::make_column(p.b), tessel::make_scalar(kMaxIter),
-                                       tessel::make_scalar(kTol)};
-    double iter = 0;
-    bench::FaultCount faults;
-    for (auto _ : state) {
-        std::vector<tessel::Value> r = h.call("mixfit", 3, args);
-        iter = r[2].scalar();
-        benchmark::DoNotOptimize(r);
-    }
-    faults.report(state);
-    report(state, h.last_stats());
-    state.counters["iter"] = iter;
+    run_host(state, "mixfit",
+             {tessel::make_double(p.m, p.n, p.a), tessel::make_double(p.m, p.q, p.bm), tessel::make_column(p.b),
+              tessel::make_scalar(kMaxIter), tessel::make_scalar(kTol)});
 }
 
 // The inputs as the entry layer wraps them: records borrowing the problem's storage.

@@ -94,7 +94,6 @@ void tqx_resize(tqxArray_real_T *X, int32_t rows, int32_t cols);
 void tqx_resize(tqxArray_int32_T *X, int32_t rows, int32_t cols);
 void tqx_resize(tqxArray_int16_T *X, int32_t rows, int32_t cols);
 void tqx_resize(tqxArray_boolean_T *X, int32_t rows, int32_t cols);
-void tqx_resize(tqxArray_ptrdiff_t *X, int32_t rows, int32_t cols);
 /* tqx_resize for a caller that writes every element of the new extents next: a grown
  * block is not zero-filled (the old elements are still copied). */
 void tqx_resize_nofill(tqxArray_real_T *X, int32_t rows, int32_t cols);
@@ -104,14 +103,9 @@ void tqx_resize_nofill(tqxArray_int32_T *X, int32_t rows, int32_t cols);
  * borrows capacity elements at data (owns_data false): a slice of a block another
  * record owns, with nothing to free. Resizing it within capacity never allocates. */
 void tqx_view(tqxArray_real_T *V, int32_t *size, int32_t ndims, real_T *data, int32_t capacity);
-void tqx_view(tqxArray_int32_T *V, int32_t *size, int32_t ndims, int32_t *data, int32_t capacity);
-void tqx_view(tqxArray_boolean_T *V, int32_t *size, int32_t ndims, boolean_T *data, int32_t capacity);
 
 /* dst = src: src's extents (rows*cols for a one-extent dst) and elements. */
 void tqx_copy(const tqxArray_real_T *src, tqxArray_real_T *dst);
-void tqx_copy(const tqxArray_int32_T *src, tqxArray_int32_T *dst);
-void tqx_copy(const tqxArray_int16_T *src, tqxArray_int16_T *dst);
-void tqx_copy(const tqxArray_boolean_T *src, tqxArray_boolean_T *dst);
 
 /* x[0 .. n-1] = v (txGetNaN() for the NaN fill after a LAPACK error). */
 void tqx_fill(real_T *x, int32_t n, real_T v);

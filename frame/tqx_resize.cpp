@@ -60,11 +60,6 @@ void tqx_resize(tqxArray_boolean_T *X, int32_t rows, int32_t cols)
     resize_record((tqxArray_real_T *)(void *)X, rows, cols, (int32_t)sizeof(boolean_T), true);
 }
 
-void tqx_resize(tqxArray_ptrdiff_t *X, int32_t rows, int32_t cols)
-{
-    resize_record((tqxArray_real_T *)(void *)X, rows, cols, (int32_t)sizeof(ptrdiff_t), true);
-}
-
 void tqx_resize_nofill(tqxArray_real_T *X, int32_t rows, int32_t cols)
 {
     resize_record(X, rows, cols, (int32_t)sizeof(real_T), false);

@@ -9,8 +9,9 @@
 #include "rhc_solveQP.h"
 #include "rhcblock_pwa_evaluate.h"
 
-/* Where the progress report is made, for the host's call by name. */
-static const call_site waitbar_site = {190, 13, "closedsim", "rhcutils\\closedsim"};
+/* Where the progress report is made, for the host's call by name (line and column of
+ * the call in the script the routine was written from). */
+static const call_site waitbar_site = {190, 13, "closedsim", "rhcutils/closedsim"};
 
 /* y = [x(1..n); 1]. */
 static void append_one(const tqxArray_real_T *x, tqxArray_real_T *y)

@@ -18,11 +18,9 @@ TEST(FrameRoutines, ResizeEveryElementTypeKeepsLinearPositions)
         tqxArray_int16_T *h = nullptr;
         tqxArray_boolean_T *f = nullptr;
         tqxArray_int32_T *k = nullptr;
-        tqxArray_ptrdiff_t *p = nullptr;
         TQX_INIT(&h, 1);
         TQX_INIT(&f, 2);
         TQX_INIT(&k, 2);
-        TQX_INIT(&p, 1);
         tqx_resize(h, 3, 2); // one extent: 6 entries
         EXPECT_EQ(h->size[0], 6);
         EXPECT_EQ(h->capacity, 16);
@@ -42,10 +40,6 @@ TEST(FrameRoutines, ResizeEveryElementTypeKeepsLinearPositions)
         EXPECT_EQ(h->data, before);
         tqx_resize(k, 0, 4);
         EXPECT_EQ(k->data, nullptr); // nothing to hold: no block
-        tqx_resize(p, 5, 1);
-        EXPECT_EQ(p->capacity, 16);
-        p->data[4] = -1;
-        TQX_FREE(&p);
         TQX_FREE(&k);
         TQX_FREE(&f);
         TQX_FREE(&h);
@@ -148,9 +142,47 @@ TEST(FrameRoutines, SizeCheckNamesBothInputs)
     }
 }
 
+// A result record hands its own block to the host array; one that borrows another's
+// elements (or has none) gives the host array a copy (or zeros) and keeps its buffer.
+TEST(FrameRoutines, EmittedResultsPassTheirBlockOrCopyABorrowedOne)
+{
+    th::in_frame([] {
+        tqxArray_real_T *X = nullptr;
+        th::record(&X, 2, 2, 2, {1, -0.0, th::kNaN, 4});
+        th::Borrowed b(2, 3, {1, 2, 3, 4, 5, 6});
+        tqxArray_real_T *none = nullptr;
+        TQX_INIT(&none, 2);
+        tqx_resize(none, 0, 4);
+        tsxArray *own = nullptr, *copy = nullptr, *empty = nullptr;
+        const double *block = X->data;
+        api_emit_array(X, &own);
+        api_emit_array(&b, &copy);
+        api_emit_array(none, &empty);
+        EXPECT_FALSE(X->owns_data); // the block is the host array's now
+        EXPECT_EQ(txGetPr(own), block);
+        EXPECT_NE(txGetPr(copy), b.d.data());
+        tessel::Value vo = tessel::Value::share(own), vc = tessel::Value::share(copy),
+                      ve = tessel::Value::share(empty);
+        EXPECT_EQ(vo.rows(), 2);
+        EXPECT_EQ(vo.cols(), 2);
+        th::expect_same_bits(vo.to_vector(), {1, -0.0, th::kNaN, 4});
+        EXPECT_EQ(vc.rows(), 2);
+        EXPECT_EQ(vc.cols(), 3);
+        EXPECT_EQ(vc.to_vector(), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(ve.rows(), 0);
+        EXPECT_EQ(ve.cols(), 4);
+        tqrtDestroyArray(&empty);
+        tqrtDestroyArray(&copy);
+        tqrtDestroyArray(&own);
+        EXPECT_EQ(b.d, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+        TQX_FREE(&none);
+        TQX_FREE(&X);
+    });
+}
+
 TEST(FrameRoutines, HostFunctionsByNameLeaveNothingHeld)
 {
-    static const call_site site = {190, 13, "closedsim", "rhcutils\\closedsim"};
+    static const call_site site = {190, 13, "closedsim", "rhcutils/closedsim"};
     tessel::Host &h = tessel::Host::instance();
     std::ostringstream out, err;
     h.set_streams(&out, &err);

@@ -1,7 +1,10 @@
 // The host's language: parsing, printing and reading back, evaluation, errors with
 // their exit statuses, and plug-in calls, in-process and through the tessel program.
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -590,6 +593,58 @@ TEST(LanguageProgram, ExitStatuses)
         r = run_program(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("usage: tessel"), std::string::npos);
+    }
+}
+
+// The program with a terminal as standard input: text is typed into a pseudo-terminal
+// (no echo), followed by the end-of-file character.
+Outcome run_at_terminal(const std::string &text)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {-1, "", ""};
+    }
+    const std::string slave_name = ptsname(master);
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(slave, &t);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(slave, TCSANOW, &t);
+    const std::string typed = text + static_cast<char>(t.c_cc[VEOF]);
+    EXPECT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    th::ProgramSetup setup;
+    setup.stdin_path = slave_name;
+    setup.timeout_seconds = 30;
+    th::ProgramRun r = th::run_program({}, setup);
+    close(slave);
+    close(master);
+    return {r.status, r.out, r.err};
+}
+
+// At a terminal each statement runs once its lines are complete: a later syntax error
+// leaves the earlier results shown, and names its line in the whole session.
+TEST(LanguageProgram, TerminalInputRunsEachCompleteStatement)
+{
+    struct Case {
+        const char *typed;
+        int status;
+        const char *out, *err;
+    } cases[] = {
+        {"x = 1\ny = [1 2\n3 4]\nz = posfit(eye(2),\n [1; -1], 100, 1e-9)\nw = y\n", 0,
+         "x = 1\ny = [1 2; 3 4]\nz = [1; 0]\nw = [1 2; 3 4]\n", ""},
+        {"x = 1\n  y = )\nz = 2\n", 2, "x = 1\n",
+         "error: Tessel:lang:Syntax: line 2, column 7: ')' has no opening '('\n"},
+        {"x = 1\ny = nope\nz = 2\n", 1, "x = 1\n",
+         "error: Tessel:lang:UndefinedVariable: Undefined variable \"nope\".\n"},
+        {"% a comment\nx = 1;\nm = [1 2\n", 2, "",
+         "error: Tessel:lang:Syntax: line 3, column 5: '[' is not closed\n"},
+    };
+    for (const Case &c : cases) {
+        Outcome r = run_at_terminal(c.typed);
+        EXPECT_EQ(r.status, c.status) << c.typed << r.err;
+        EXPECT_EQ(r.out, c.out) << c.typed;
+        EXPECT_EQ(r.err, c.err) << c.typed;
     }
 }
 

@@ -22,7 +22,11 @@ typedef struct input_identifier {
     bool parent_is_cell;
 } input_identifier;
 
-/* Where in a plug-in a call into the interpreter is made. */
+/* Where in a plug-in a call into the interpreter is made: the line and column of the
+ * call in the script the routine was written from (not lines of its C++ source), the
+ * routine's name, and the path of its source from the repository root, with forward
+ * slashes and no extension. They describe the call for error reports; the host does not
+ * read them today. */
 typedef struct call_site {
     int32_t line;
     int32_t column;

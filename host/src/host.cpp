@@ -63,7 +63,6 @@ struct Host::Impl {
     std::map<std::string, Plugin> plugins;
     CallStats last;
     int64_t fail_at = 0;
-    std::string plugin_dir = TESSEL_PLUGIN_DIR;
     std::ostream *out = &std::cout;
     std::ostream *err = &std::cerr;
     int64_t atexit_runs = 0;
@@ -284,8 +283,6 @@ Host::~Host() { unload_all(); }
 
 void Host::register_function(const std::string &name, HostFunction f) { impl_->functions[name] = std::move(f); }
 
-bool Host::has_function(const std::string &name) const { return impl_->functions.count(name) != 0; }
-
 std::vector<Value> Host::call(const std::string &name, int n_out, const std::vector<Value> &args)
 {
     auto it = impl_->functions.find(name);
@@ -304,11 +301,9 @@ std::vector<std::string> Host::search_path() const
             if (!d.empty()) dirs.push_back(d);
         }
     }
-    dirs.push_back(impl_->plugin_dir);
+    dirs.push_back(TESSEL_PLUGIN_DIR);
     return dirs;
 }
-
-void Host::set_plugin_dir(const std::string &dir) { impl_->plugin_dir = dir; }
 
 struct HostAccess {
     static Plugin &load(Host &host, const std::string &name);

@@ -45,34 +45,26 @@ std::string size_pair(const Value &v)
     return std::to_string(v.rows()) + ", " + std::to_string(v.cols());
 }
 
-// Elements as [a b; c d] from a column-major accessor.
+// The elements in rows: open, then row by row (rows apart by "; ", elements within a
+// row by sep), then close; elem(k) gives the text of column-major element k.
 template <class Element>
-std::string bracketed(const Value &v, Element elem)
+std::string in_rows(const Value &v, const char *open, const char *sep, const char *close, Element elem)
 {
-    std::string out = "[";
+    std::string out = open;
     const int64_t r = v.rows(), c = v.cols();
     for (int64_t i = 0; i < r; ++i) {
         if (i) out += "; ";
         for (int64_t j = 0; j < c; ++j) {
-            if (j) out += ' ';
+            if (j) out += sep;
             out += elem(i + j * r);
         }
     }
-    return out + "]";
+    return out + close;
 }
 
 std::string format_cell_contents(const Value &v)
 {
-    std::string out = "{";
-    const int64_t r = v.rows(), c = v.cols();
-    for (int64_t i = 0; i < r; ++i) {
-        if (i) out += "; ";
-        for (int64_t j = 0; j < c; ++j) {
-            if (j) out += ", ";
-            out += format_value(v.cell(i + j * r));
-        }
-    }
-    return out + "}";
+    return in_rows(v, "{", ", ", "}", [&v](int64_t k) { return format_value(v.cell(k)); });
 }
 
 std::string format_struct(const Value &v)
@@ -90,16 +82,8 @@ std::string format_struct(const Value &v)
             out += f && f.cls() == ClassId::Cell ? "{" + s + "}" : s;
         } else {
             // A record array: one cell of this field's values, shaped as the array.
-            std::string cells = "{";
-            const int64_t r = v.rows(), c = v.cols();
-            for (int64_t i = 0; i < r; ++i) {
-                if (i) cells += "; ";
-                for (int64_t j = 0; j < c; ++j) {
-                    if (j) cells += ", ";
-                    cells += format_value(v.field(names[k], i + j * r));
-                }
-            }
-            out += cells + "}";
+            const std::string &name = names[k];
+            out += in_rows(v, "{", ", ", "}", [&v, &name](int64_t e) { return format_value(v.field(name, e)); });
         }
     }
     return out + ")";
@@ -127,13 +111,13 @@ std::string format_value(const Value &v)
         if (v.is_empty()) return "zeros(" + size_pair(v) + ")";
         const double *d = v.doubles();
         if (v.numel() == 1) return format_double(d[0]);
-        return bracketed(v, [d](int64_t k) { return format_double(d[k]); });
+        return in_rows(v, "[", " ", "]", [d](int64_t k) { return format_double(d[k]); });
     }
     case ClassId::Logical: {
         if (v.is_empty()) return "logical(zeros(" + size_pair(v) + "))";
         const bool *b = v.logicals();
         if (v.numel() == 1) return b[0] ? "true" : "false";
-        return "logical(" + bracketed(v, [b](int64_t k) { return std::string(b[k] ? "1" : "0"); }) + ")";
+        return "logical(" + in_rows(v, "[", " ", "]", [b](int64_t k) { return std::string(b[k] ? "1" : "0"); }) + ")";
     }
     case ClassId::Char: {
         const std::string t = v.text();

@@ -18,7 +18,8 @@ static const char ID_ERROR2[] = "RHC:computation:ERHCRegionDrawError2";
 static const char ID_ERROR3[] = "RHC:computation:ERHCRegionDrawError3";
 static const char ID_ERROR4[] = "RHC:computation:ERHCRegionDrawError4";
 
-/* Where each call into the interpreter is made. */
+/* Where each call into the interpreter is made (line and column of the call in the
+ * script the routine was written from). */
 static const call_site site_message2 = {35, 11, "regiondraw", SOURCE_PATH};
 static const call_site site_getstring2 = {36, 17, "regiondraw", SOURCE_PATH};
 static const call_site site_message3 = {47, 11, "regiondraw", SOURCE_PATH};
@@ -28,7 +29,7 @@ static const call_site site_getstring4 = {74, 21, "regiondraw", SOURCE_PATH};
 static const call_site site_patch = {79, 3, "regiondraw", SOURCE_PATH};
 static const call_site site_set_outline = {82, 5, "regiondraw", SOURCE_PATH};
 static const call_site site_set_shaded = {84, 5, "regiondraw", SOURCE_PATH};
-static const call_site site_error = {20, 5, "error", "host/src/error"};
+static const call_site site_error = {20, 5, "error", "host/src/host"};
 
 extern "C" void c_error(tsxArray *identifier, tsxArray *text, const call_site *site)
 {

@@ -154,9 +154,10 @@ static void check_coordinates(const tqxArray_real_T *I, int32_t n)
  * *msg receives the message object, which the caller releases. */
 static void issue_warning(tsxArray **msg)
 {
-    static const call_site site_message = {38, 15, "regionshadow", "rhcutils\\src\\regionshadow"};
-    static const call_site site_getstring = {39, 24, "regionshadow", "rhcutils\\src\\regionshadow"};
-    static const call_site site_fprintf = {39, 9, "regionshadow", "rhcutils\\src\\regionshadow"};
+    /* Line and column of each call in the script the routine was written from. */
+    static const call_site site_message = {38, 15, "regionshadow", "rhcutils/src/regionshadow"};
+    static const call_site site_getstring = {39, 24, "regionshadow", "rhcutils/src/regionshadow"};
+    static const call_site site_fprintf = {39, 9, "regionshadow", "rhcutils/src/regionshadow"};
     /* Percent, s, backslash, n: the host's fprintf turns the escape into a line end. */
     static const char fmt[4] = {'%', 's', '\\', 'n'};
     tsxArray *in[2];

@@ -99,7 +99,6 @@ public:
     std::vector<Value> call(const std::string &name, int n_out, const std::vector<Value> &args);
     // Calls a plug-in only.
     std::vector<Value> call_plugin(const std::string &name, int n_out, const std::vector<Value> &args);
-    bool has_function(const std::string &name) const;
     void register_function(const std::string &name, HostFunction f);
 
     // Runs fn as the body of a plug-in call would run: a root state is created in
@@ -115,7 +114,6 @@ public:
 
     // Directories searched for plug-ins: TESSEL_PATH, then the build's plug-in folder.
     std::vector<std::string> search_path() const;
-    void set_plugin_dir(const std::string &dir);
     // Unloads one plug-in (running its registered at-exit routine) or all of them.
     void unload(const std::string &name);
     void unload_all();
