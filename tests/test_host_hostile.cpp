@@ -4,6 +4,7 @@
 // fail in foreign ways, and scripts too large for memory.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "../host/src/graphics.hpp"
 #include "../host/src/lang_builtins.hpp"
 #include "../host/src/lang_interpreter.hpp"
+#include "../host/src/plugin_file.hpp"
 #include "harness.hpp"
 #include "program.hpp"
 
@@ -286,6 +288,29 @@ ElfW(Phdr) &code(std::string &b)
     throw std::runtime_error("posfit.tsxa64 has no code segment");
 }
 
+// Runs the call with each damaged copy of the plug-in NAME (bytes good) first on the
+// search path: the first damage (no damage) prints expected, every other one is
+// refused with the plug-in-load error and the host survives.
+void expect_refused_but_the_first(const std::string &good, const std::string &name, const std::string &call,
+                                  const std::string &expected, const std::vector<Damage> &damages)
+{
+    ScratchDir dir;
+    for (const Damage &d : damages) {
+        std::string bytes = good;
+        d.edit(bytes);
+        write_file(dir.file(name + ".tsxa64"), bytes);
+        Outcome r = run_program({"-e", call}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 60});
+        EXPECT_EQ(r.signal, 0) << d.what << ": the host died";
+        if (d.what == damages[0].what) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, expected);
+        } else {
+            EXPECT_EQ(r.status, 1) << d.what << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("error: Tessel:host:PluginLoad: ", 0), 0u) << d.what << ": " << r.err;
+        }
+    }
+}
+
 TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
 {
     const std::string good = slurp(std::string(TESSEL_PLUGIN_DIR) + "/posfit.tsxa64");
@@ -315,21 +340,91 @@ TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
         {"dynamic section moved", [](std::string &b) { first(b, PT_DYNAMIC).p_vaddr += 0x57; }},
         {"relro huge", [](std::string &b) { first(b, PT_GNU_RELRO).p_memsz = ~uint64_t{0} >> 8; }},
     };
-    ScratchDir dir;
-    for (const Damage &d : damages) {
-        std::string bytes = good;
-        d.edit(bytes);
-        write_file(dir.file("posfit.tsxa64"), bytes);
-        Outcome r = run_program({"-e", "posfit(1, 1, 10, 1e-9)"}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 60});
-        EXPECT_EQ(r.signal, 0) << d.what << ": the host died";
-        if (d.what == damages[0].what) {
-            EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.out, "ans = 1\n");
-        } else {
-            EXPECT_EQ(r.status, 1) << d.what;
-            EXPECT_EQ(r.err.rfind("error: Tessel:host:PluginLoad: ", 0), 0u) << d.what << ": " << r.err;
+    expect_refused_but_the_first(good, "posfit", "posfit(1, 1, 10, 1e-9)", "ans = 1\n", damages);
+}
+
+// The entry of a tag in the dynamic section.
+ElfW(Dyn) &dynamic_entry(std::string &b, int64_t tag)
+{
+    for (uint64_t offset = first(b, PT_DYNAMIC).p_offset;; offset += sizeof(ElfW(Dyn))) {
+        auto &e = at<ElfW(Dyn)>(b, offset);
+        if (e.d_tag == tag) return e;
+        if (e.d_tag == DT_NULL) throw std::runtime_error("regionvoid.tsxa64 has no such dynamic entry");
+    }
+}
+// The bytes of the table a dynamic entry names, read as T.
+template <typename T>
+T &table(std::string &b, int64_t tag, uint64_t index = 0)
+{
+    const uint64_t vaddr = dynamic_entry(b, tag).d_un.d_ptr + index * sizeof(T);
+    for (ElfW(Phdr) *p : segments(b, PT_LOAD)) {
+        if (vaddr >= p->p_vaddr && vaddr - p->p_vaddr < p->p_filesz) return at<T>(b, p->p_offset + vaddr - p->p_vaddr);
+    }
+    throw std::runtime_error("the table is not in the file");
+}
+
+TEST(HostPluginLoad, DamagedLoaderTablesAreRefused)
+{
+    const std::string good = slurp(std::string(TESSEL_PLUGIN_DIR) + "/regionvoid.tsxa64");
+    ASSERT_GT(good.size(), 3000u);
+    auto relocate_to = [](int64_t tag, uint64_t vaddr) {
+        return [tag, vaddr](std::string &b) { table<ElfW(Rela)>(b, tag).r_offset = vaddr; };
+    };
+    const uint64_t code_at = [&] { std::string b = good; return code(b).p_vaddr + 16; }();
+    const std::vector<Damage> damages = {
+        {"no damage (control)", [](std::string &) {}},
+        // Without their symbol versions the needed versions are read through a null table.
+        {"DT_VERSYM tag unknown", [](std::string &b) { dynamic_entry(b, DT_VERSYM).d_tag = 0x1c6ffff0; }},
+        {"DT_VERSYM tag turned into DT_DEBUG", [](std::string &b) { dynamic_entry(b, DT_VERSYM).d_tag = DT_DEBUG; }},
+        {"DT_VERNEEDNUM dropped", [](std::string &b) { dynamic_entry(b, DT_VERNEEDNUM).d_tag = DT_DEBUG; }},
+        {"version need chain running off the file",
+         [](std::string &b) { table<ElfW(Verneed)>(b, DT_VERNEED).vn_next = 0x100000; }},
+        {"version need entries running off the file",
+         [](std::string &b) {
+             table<ElfW(Verneed)>(b, DT_VERNEED).vn_next = 0;
+             table<ElfW(Verneed)>(b, DT_VERNEED).vn_aux = 0x100000;
+         }},
+        {"version need naming a string past the table",
+         [](std::string &b) { table<ElfW(Verneed)>(b, DT_VERNEED).vn_file = 0x7fffffff; }},
+        {"needed library named past the string table",
+         [](std::string &b) { dynamic_entry(b, DT_NEEDED).d_un.d_val = 0x7fffffff; }},
+        // The loader asserts on these and aborts.
+        {"DT_RELAENT wrong", [](std::string &b) { dynamic_entry(b, DT_RELAENT).d_un.d_val = 16; }},
+        {"DT_PLTREL names DT_REL", [](std::string &b) { dynamic_entry(b, DT_PLTREL).d_un.d_val = DT_REL; }},
+        // Relocations writing outside the writable segments.
+        {"relocation past the segments", relocate_to(DT_RELA, 0x100000)},
+        {"relocation into the code", relocate_to(DT_RELA, code_at)},
+        {"PLT relocation into the headers", relocate_to(DT_JMPREL, 8)},
+        {"PLT relocation astride the end of the data",
+         [](std::string &b) {
+             const ElfW(Phdr) &data = last(b, PT_LOAD);
+             table<ElfW(Rela)>(b, DT_JMPREL).r_offset = data.p_vaddr + data.p_memsz - 4;
+         }},
+        {"relocation table past the file", [](std::string &b) { dynamic_entry(b, DT_RELASZ).d_un.d_val += 0x100000 * 24; }},
+        {"relocation table of part entries", [](std::string &b) { dynamic_entry(b, DT_RELASZ).d_un.d_val -= 8; }},
+        {"PLT relocation of a symbol past the symbol table",
+         [](std::string &b) {
+             auto &r = table<ElfW(Rela)>(b, DT_JMPREL);
+             r.r_info = ELF64_R_INFO(0xfffff, ELF64_R_TYPE(r.r_info));
+         }},
+    };
+    expect_refused_but_the_first(good, "regionvoid", "regionvoid([1 0], 1, 1e-9, 10)", "ans = false\n", damages);
+}
+
+TEST(HostPluginLoad, EveryBuiltAndFixturePluginPassesTheCheckAndLoads)
+{
+    int seen = 0;
+    for (const char *dir : {TESSEL_PLUGIN_DIR, TESSEL_FIXTURE_DIR}) {
+        for (const auto &e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().extension() != ".tsxa64") continue;
+            ++seen;
+            EXPECT_EQ(tessel::detail::shared_object_problem(e.path()), "") << e.path();
+            void *h = dlopen(e.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+            EXPECT_NE(h, nullptr) << e.path() << ": " << dlerror();
+            if (h != nullptr) dlclose(h);
         }
     }
+    EXPECT_GE(seen, 12);
 }
 
 // Puts the test plug-ins first on the search path for the life of the object.
