@@ -88,6 +88,59 @@ TEST(HostFprintf, IntegerConversionsOfValuesThatAreNotWholeNumbersInRange)
     }
 }
 
+TEST(HostFprintf, TheFormatRunsOverEveryElementOfItsArgumentsInColumnOrder)
+{
+    using tessel::make_char;
+    const Value hi = th::mat(1, 2, {72, 105});
+    struct Case {
+        const char *format;
+        std::vector<Value> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"%d\\n", {th::mat(1, 3, {1, 2, 3})}, "1\n2\n3\n"},
+        {"%d,%d;", {th::mat_rows({{1, 2}, {3, 4}})}, "1,3;2,4;"},
+        {"%g %g|", {th::num(1), th::col({2, 3}), th::num(4)}, "1 2|3 4|"},
+        // Elements run out: the text up to the first conversion left without one.
+        {"%d,%d;\\n", {th::mat(1, 3, {1, 2, 3})}, "1,2;\n3,"},
+        {"<%d>", {tessel::make_logical(1, 2, {true, false})}, "<1><0>"},
+        // Empty arguments give no elements; with none at all the format prints once.
+        {"%d\\n", {th::mat(0, 0, {}), th::col({4, 5}), th::mat(0, 3, {})}, "4\n5\n"},
+        {"a %d b\\n", {th::mat(0, 0, {})}, "a  b\n"},
+        {"a %d b\\n", {}, "a  b\n"},
+        // No conversion: printed once whatever the arguments; "%%" is text.
+        {"hi\\n", {th::num(1), th::col({2, 3})}, "hi\n"},
+        {"100%%\\n", {th::col({2, 3})}, "100%\n"},
+        {"%d%%\\n", {th::col({1, 2})}, "1%\n2%\n"},
+        // %s: a char argument is one item, numbers are character codes.
+        {"%s", {hi}, "Hi"},
+        {"%s|", {hi}, "H|i|"},
+        {"%s=%d\\n", {make_char("ab"), th::num(5), make_char("c"), th::num(6)}, "ab=5\nc=6\n"},
+        {"[%4s][%-3s][%.1s]", {make_char("ab"), make_char("c"), make_char("xyz")}, "[  ab][c  ][x]"},
+        {"%s|", {make_char(std::string("a\0b", 3))}, std::string("a\0b|", 4)},
+        {"%s|", {th::mat(1, 3, {0, 255, 10})}, std::string("\0|\xff|\n|", 6)},
+        // A number that is no character code prints as %d prints it (-0 is the code 0).
+        {"%s|", {th::mat(1, 6, {2.5, 256, -1, -0.0, kNaN, -kInf})}, std::string("2.500000e+00|256|-1|\0|nan|-inf|", 31)},
+        {"%5s|", {th::num(256)}, "  256|"},
+        // A char argument met by a numeric conversion gives its codes, one per conversion.
+        {"%d ", {make_char("ab")}, "97 98 "},
+        {"%d %s\\n", {make_char("abc")}, "97 bc\n"},
+        {"%s %d\\n", {make_char("ab"), th::num(1), make_char("cd"), th::num(2)}, "ab 1\ncd 2\n"},
+        {"%.1f;", {make_char("A"), th::mat(2, 1, {0.25, -1})}, "65.0;0.2;-1.0;"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(printed(c.format, c.args), c.expected) << c.format;
+    }
+    // The count returned is the number of bytes printed.
+    std::ostringstream out, err;
+    tessel::Host::instance().set_streams(&out, &err);
+    auto r = tessel::Host::instance().call("fprintf", 1, {make_char("%d\\n"), th::col({10, 20})});
+    tessel::Host::instance().set_streams(nullptr, nullptr);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].scalar(), 6.0);
+    EXPECT_EQ(out.str(), "10\n20\n");
+}
+
 TEST(HostFprintf, WidthsAndPrecisionsAreHonouredUpToTheLimit)
 {
     EXPECT_EQ(printed("%600s|", {tessel::make_char("a")}), std::string(599, ' ') + "a|");
@@ -115,6 +168,9 @@ TEST(HostFprintf, RefusedFormatsNameTheConversion)
         {"%x", {}, "Tessel:host:FormatConversion", "%x"},
         {"%d %s", {th::num(1), tessel::make_struct({{"a", th::num(1)}})}, "Tessel:host:FormatArgument", "%s"},
         {"%f", {tessel::make_cell(1, 1, {th::num(1)})}, "Tessel:host:FormatArgument", "cell"},
+        {"%d\\n", {th::col({1, 2}), tessel::make_cell(1, 1, {th::num(1)})}, "Tessel:host:FormatArgument", "%d"},
+        {"no conversion", {th::num(1), tessel::make_struct({{"a", th::num(1)}})}, "Tessel:host:WrongArgument",
+         "argument 3 is of class struct"},
     };
     for (const Case &c : cases) {
         try {
