@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -481,6 +482,55 @@ TEST(HostPluginLoad, EveryBuiltAndFixturePluginPassesTheCheckAndLoads)
         }
     }
     EXPECT_GE(seen, 12);
+}
+
+// ---- print to what is not a regular file ----
+
+TEST(HostPrint, APathThatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file("f.svg").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file("d.svg").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(dir.file("f.svg").c_str(), dir.file("to_fifo.png").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", dir.file("to_device.pdf").c_str()), 0);
+    write_file(dir.file("r.svg"), "old");
+    ASSERT_EQ(symlink(dir.file("r.svg").c_str(), dir.file("to_file.svg").c_str()), 0);
+    auto print_to = [](const std::string &path) {
+        return run_program({"-e", "clf(); print('" + path + "')"}, {"/dev/null", nullptr, RLIM_INFINITY, 20});
+    };
+    struct Case {
+        const char *name;
+        const char *reason;
+    } cases[] = {
+        {"f.svg", "it is a FIFO"},
+        {"d.svg", "it is a directory"},
+        {"to_fifo.png", "it is a FIFO"},
+        {"to_device.pdf", "it is a device"},
+    };
+    // A reader on the FIFO: a print that opened it would write there.
+    const int reader = open(dir.file("f.svg").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const Case &c : cases) {
+        Outcome r = print_to(dir.file(c.name));
+        EXPECT_EQ(r.signal, 0) << c.name << ": print blocked";
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err.rfind("error: Tessel:graphics:CannotWrite: ", 0), 0u) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
+    }
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "print wrote into the FIFO";
+    close(reader);
+    // Without a reader either.
+    Outcome r = print_to(dir.file("f.svg"));
+    EXPECT_EQ(r.signal, 0) << "print blocked on a FIFO without a reader";
+    EXPECT_EQ(r.status, 1);
+    // Through a link to a regular file the file is written, the link kept.
+    r = print_to(dir.file("to_file.svg"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir.file("r.svg")).rfind("<?xml", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file("to_file.svg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // Puts the test plug-ins first on the search path for the life of the object.
