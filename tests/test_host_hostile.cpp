@@ -443,6 +443,20 @@ TEST(HostPluginLoad, DamagedLoaderTablesAreRefused)
          }},
         {"version need naming a string past the table",
          [](std::string &b) { table<ElfW(Verneed)>(b, DT_VERNEED).vn_file = 0x7fffffff; }},
+        {"relocated symbol of a version past those defined",
+         [](std::string &b) {
+             const uint64_t sym = ELF64_R_SYM(table<ElfW(Rela)>(b, DT_JMPREL).r_info);
+             table<ElfW(Half)>(b, DT_VERSYM, sym) = 0x7fff;
+         }},
+        {"needed versions without an index",
+         [](std::string &b) {
+             auto &vn = table<ElfW(Verneed)>(b, DT_VERNEED);
+             for (uint64_t aux = 0, k = 0; k < vn.vn_cnt; ++k) {
+                 auto &a = at<ElfW(Vernaux)>(b, reinterpret_cast<char *>(&vn) - b.data() + vn.vn_aux + aux);
+                 a.vna_other = 0;
+                 aux += a.vna_next;
+             }
+         }},
         {"needed library named past the string table",
          [](std::string &b) { dynamic_entry(b, DT_NEEDED).d_un.d_val = 0x7fffffff; }},
         // The loader asserts on these and aborts.

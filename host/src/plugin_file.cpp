@@ -225,8 +225,8 @@ std::string string_problem(int fd, const std::vector<Phdr> &loads, Dynamic &d)
 
 // The version tables: DT_VERSYM exactly when there is a version need or definition,
 // each with its count; the chains of needs and definitions within the file, their
-// names in the string table, and every needed version from a library the file needs.
-// Sets ndx_high to the largest version index the chains define.
+// names in the string table, every needed version from a library the file needs, and
+// at least one version index. Sets ndx_high to the largest index the chains define.
 std::string version_problem(int fd, const std::vector<Phdr> &loads, const Dynamic &d, uint64_t &ndx_high)
 {
     ndx_high = 0;
@@ -276,6 +276,9 @@ std::string version_problem(int fd, const std::vector<Phdr> &loads, const Dynami
             at += vd.vd_next;
         }
     }
+    // The loader keeps no versions when the chains define none, yet still looks the
+    // symbols' versions up.
+    if (d.has(DT_VERSYM) && ndx_high == 0) return broken;
     return {};
 }
 
@@ -294,7 +297,7 @@ std::string symbol_problem(int fd, const std::vector<Phdr> &loads, const Dynamic
     if (d.has(DT_VERSYM)) {
         if (!read_mapped(fd, loads, d.get(DT_VERSYM) + sym * sizeof(ElfW(Half)), sizeof(ElfW(Half)), bytes)) return broken;
         const uint64_t ndx = load_as<ElfW(Half)>(bytes, 0) & 0x7fff;
-        if (ndx > 1 && ndx > ndx_high) return "a relocation's symbol has a version the file does not define";
+        if (ndx > ndx_high) return "a relocation's symbol has a version the file does not define";
     }
     return {};
 }
