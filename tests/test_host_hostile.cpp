@@ -4,7 +4,9 @@
 // fail in foreign ways, and scripts too large for memory.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "../host/src/graphics.hpp"
 #include "../host/src/lang_builtins.hpp"
 #include "../host/src/lang_interpreter.hpp"
+#include "../host/src/plugin_file.hpp"
 #include "harness.hpp"
 #include "program.hpp"
 
@@ -86,6 +89,59 @@ TEST(HostFprintf, IntegerConversionsOfValuesThatAreNotWholeNumbersInRange)
     }
 }
 
+TEST(HostFprintf, TheFormatRunsOverEveryElementOfItsArgumentsInColumnOrder)
+{
+    using tessel::make_char;
+    const Value hi = th::mat(1, 2, {72, 105});
+    struct Case {
+        const char *format;
+        std::vector<Value> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"%d\\n", {th::mat(1, 3, {1, 2, 3})}, "1\n2\n3\n"},
+        {"%d,%d;", {th::mat_rows({{1, 2}, {3, 4}})}, "1,3;2,4;"},
+        {"%g %g|", {th::num(1), th::col({2, 3}), th::num(4)}, "1 2|3 4|"},
+        // Elements run out: the text up to the first conversion left without one.
+        {"%d,%d;\\n", {th::mat(1, 3, {1, 2, 3})}, "1,2;\n3,"},
+        {"<%d>", {tessel::make_logical(1, 2, {true, false})}, "<1><0>"},
+        // Empty arguments give no elements; with none at all the format prints once.
+        {"%d\\n", {th::mat(0, 0, {}), th::col({4, 5}), th::mat(0, 3, {})}, "4\n5\n"},
+        {"a %d b\\n", {th::mat(0, 0, {})}, "a  b\n"},
+        {"a %d b\\n", {}, "a  b\n"},
+        // No conversion: printed once whatever the arguments; "%%" is text.
+        {"hi\\n", {th::num(1), th::col({2, 3})}, "hi\n"},
+        {"100%%\\n", {th::col({2, 3})}, "100%\n"},
+        {"%d%%\\n", {th::col({1, 2})}, "1%\n2%\n"},
+        // %s: a char argument is one item, numbers are character codes.
+        {"%s", {hi}, "Hi"},
+        {"%s|", {hi}, "H|i|"},
+        {"%s=%d\\n", {make_char("ab"), th::num(5), make_char("c"), th::num(6)}, "ab=5\nc=6\n"},
+        {"[%4s][%-3s][%.1s]", {make_char("ab"), make_char("c"), make_char("xyz")}, "[  ab][c  ][x]"},
+        {"%s|", {make_char(std::string("a\0b", 3))}, std::string("a\0b|", 4)},
+        {"%s|", {th::mat(1, 3, {0, 255, 10})}, std::string("\0|\xff|\n|", 6)},
+        // A number that is no character code prints as %d prints it (-0 is the code 0).
+        {"%s|", {th::mat(1, 6, {2.5, 256, -1, -0.0, kNaN, -kInf})}, std::string("2.500000e+00|256|-1|\0|nan|-inf|", 31)},
+        {"%5s|", {th::num(256)}, "  256|"},
+        // A char argument met by a numeric conversion gives its codes, one per conversion.
+        {"%d ", {make_char("ab")}, "97 98 "},
+        {"%d %s\\n", {make_char("abc")}, "97 bc\n"},
+        {"%s %d\\n", {make_char("ab"), th::num(1), make_char("cd"), th::num(2)}, "ab 1\ncd 2\n"},
+        {"%.1f;", {make_char("A"), th::mat(2, 1, {0.25, -1})}, "65.0;0.2;-1.0;"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(printed(c.format, c.args), c.expected) << c.format;
+    }
+    // The count returned is the number of bytes printed.
+    std::ostringstream out, err;
+    tessel::Host::instance().set_streams(&out, &err);
+    auto r = tessel::Host::instance().call("fprintf", 1, {make_char("%d\\n"), th::col({10, 20})});
+    tessel::Host::instance().set_streams(nullptr, nullptr);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].scalar(), 6.0);
+    EXPECT_EQ(out.str(), "10\n20\n");
+}
+
 TEST(HostFprintf, WidthsAndPrecisionsAreHonouredUpToTheLimit)
 {
     EXPECT_EQ(printed("%600s|", {tessel::make_char("a")}), std::string(599, ' ') + "a|");
@@ -113,6 +169,9 @@ TEST(HostFprintf, RefusedFormatsNameTheConversion)
         {"%x", {}, "Tessel:host:FormatConversion", "%x"},
         {"%d %s", {th::num(1), tessel::make_struct({{"a", th::num(1)}})}, "Tessel:host:FormatArgument", "%s"},
         {"%f", {tessel::make_cell(1, 1, {th::num(1)})}, "Tessel:host:FormatArgument", "cell"},
+        {"%d\\n", {th::col({1, 2}), tessel::make_cell(1, 1, {th::num(1)})}, "Tessel:host:FormatArgument", "%d"},
+        {"no conversion", {th::num(1), tessel::make_struct({{"a", th::num(1)}})}, "Tessel:host:WrongArgument",
+         "argument 3 is of class struct"},
     };
     for (const Case &c : cases) {
         try {
@@ -286,6 +345,29 @@ ElfW(Phdr) &code(std::string &b)
     throw std::runtime_error("posfit.tsxa64 has no code segment");
 }
 
+// Runs the call with each damaged copy of the plug-in NAME (bytes good) first on the
+// search path: the first damage (no damage) prints expected, every other one is
+// refused with the plug-in-load error and the host survives.
+void expect_refused_but_the_first(const std::string &good, const std::string &name, const std::string &call,
+                                  const std::string &expected, const std::vector<Damage> &damages)
+{
+    ScratchDir dir;
+    for (const Damage &d : damages) {
+        std::string bytes = good;
+        d.edit(bytes);
+        write_file(dir.file(name + ".tsxa64"), bytes);
+        Outcome r = run_program({"-e", call}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 60});
+        EXPECT_EQ(r.signal, 0) << d.what << ": the host died";
+        if (d.what == damages[0].what) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, expected);
+        } else {
+            EXPECT_EQ(r.status, 1) << d.what << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("error: Tessel:host:PluginLoad: ", 0), 0u) << d.what << ": " << r.err;
+        }
+    }
+}
+
 TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
 {
     const std::string good = slurp(std::string(TESSEL_PLUGIN_DIR) + "/posfit.tsxa64");
@@ -315,21 +397,154 @@ TEST(HostPluginLoad, DamagedFilesAreRefusedBeforeTheLoaderMapsThem)
         {"dynamic section moved", [](std::string &b) { first(b, PT_DYNAMIC).p_vaddr += 0x57; }},
         {"relro huge", [](std::string &b) { first(b, PT_GNU_RELRO).p_memsz = ~uint64_t{0} >> 8; }},
     };
-    ScratchDir dir;
-    for (const Damage &d : damages) {
-        std::string bytes = good;
-        d.edit(bytes);
-        write_file(dir.file("posfit.tsxa64"), bytes);
-        Outcome r = run_program({"-e", "posfit(1, 1, 10, 1e-9)"}, {"/dev/null", dir.path().c_str(), RLIM_INFINITY, 60});
-        EXPECT_EQ(r.signal, 0) << d.what << ": the host died";
-        if (d.what == damages[0].what) {
-            EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.out, "ans = 1\n");
-        } else {
-            EXPECT_EQ(r.status, 1) << d.what;
-            EXPECT_EQ(r.err.rfind("error: Tessel:host:PluginLoad: ", 0), 0u) << d.what << ": " << r.err;
+    expect_refused_but_the_first(good, "posfit", "posfit(1, 1, 10, 1e-9)", "ans = 1\n", damages);
+}
+
+// The entry of a tag in the dynamic section.
+ElfW(Dyn) &dynamic_entry(std::string &b, int64_t tag)
+{
+    for (uint64_t offset = first(b, PT_DYNAMIC).p_offset;; offset += sizeof(ElfW(Dyn))) {
+        auto &e = at<ElfW(Dyn)>(b, offset);
+        if (e.d_tag == tag) return e;
+        if (e.d_tag == DT_NULL) throw std::runtime_error("regionvoid.tsxa64 has no such dynamic entry");
+    }
+}
+// The bytes of the table a dynamic entry names, read as T.
+template <typename T>
+T &table(std::string &b, int64_t tag, uint64_t index = 0)
+{
+    const uint64_t vaddr = dynamic_entry(b, tag).d_un.d_ptr + index * sizeof(T);
+    for (ElfW(Phdr) *p : segments(b, PT_LOAD)) {
+        if (vaddr >= p->p_vaddr && vaddr - p->p_vaddr < p->p_filesz) return at<T>(b, p->p_offset + vaddr - p->p_vaddr);
+    }
+    throw std::runtime_error("the table is not in the file");
+}
+
+TEST(HostPluginLoad, DamagedLoaderTablesAreRefused)
+{
+    const std::string good = slurp(std::string(TESSEL_PLUGIN_DIR) + "/regionvoid.tsxa64");
+    ASSERT_GT(good.size(), 3000u);
+    auto relocate_to = [](int64_t tag, uint64_t vaddr) {
+        return [tag, vaddr](std::string &b) { table<ElfW(Rela)>(b, tag).r_offset = vaddr; };
+    };
+    const uint64_t code_at = [&] { std::string b = good; return code(b).p_vaddr + 16; }();
+    const std::vector<Damage> damages = {
+        {"no damage (control)", [](std::string &) {}},
+        // Without their symbol versions the needed versions are read through a null table.
+        {"DT_VERSYM tag unknown", [](std::string &b) { dynamic_entry(b, DT_VERSYM).d_tag = 0x1c6ffff0; }},
+        {"DT_VERSYM tag turned into DT_DEBUG", [](std::string &b) { dynamic_entry(b, DT_VERSYM).d_tag = DT_DEBUG; }},
+        {"DT_VERNEEDNUM dropped", [](std::string &b) { dynamic_entry(b, DT_VERNEEDNUM).d_tag = DT_DEBUG; }},
+        {"version need chain running off the file",
+         [](std::string &b) { table<ElfW(Verneed)>(b, DT_VERNEED).vn_next = 0x100000; }},
+        {"version need entries running off the file",
+         [](std::string &b) {
+             table<ElfW(Verneed)>(b, DT_VERNEED).vn_next = 0;
+             table<ElfW(Verneed)>(b, DT_VERNEED).vn_aux = 0x100000;
+         }},
+        {"version need naming a string past the table",
+         [](std::string &b) { table<ElfW(Verneed)>(b, DT_VERNEED).vn_file = 0x7fffffff; }},
+        {"relocated symbol of a version past those defined",
+         [](std::string &b) {
+             const uint64_t sym = ELF64_R_SYM(table<ElfW(Rela)>(b, DT_JMPREL).r_info);
+             table<ElfW(Half)>(b, DT_VERSYM, sym) = 0x7fff;
+         }},
+        {"needed versions without an index",
+         [](std::string &b) {
+             auto &vn = table<ElfW(Verneed)>(b, DT_VERNEED);
+             for (uint64_t aux = 0, k = 0; k < vn.vn_cnt; ++k) {
+                 auto &a = at<ElfW(Vernaux)>(b, reinterpret_cast<char *>(&vn) - b.data() + vn.vn_aux + aux);
+                 a.vna_other = 0;
+                 aux += a.vna_next;
+             }
+         }},
+        {"needed library named past the string table",
+         [](std::string &b) { dynamic_entry(b, DT_NEEDED).d_un.d_val = 0x7fffffff; }},
+        // The loader asserts on these and aborts.
+        {"DT_RELAENT wrong", [](std::string &b) { dynamic_entry(b, DT_RELAENT).d_un.d_val = 16; }},
+        {"DT_PLTREL names DT_REL", [](std::string &b) { dynamic_entry(b, DT_PLTREL).d_un.d_val = DT_REL; }},
+        // Relocations writing outside the writable segments.
+        {"relocation past the segments", relocate_to(DT_RELA, 0x100000)},
+        {"relocation into the code", relocate_to(DT_RELA, code_at)},
+        {"PLT relocation into the headers", relocate_to(DT_JMPREL, 8)},
+        {"PLT relocation astride the end of the data",
+         [](std::string &b) {
+             const ElfW(Phdr) &data = last(b, PT_LOAD);
+             table<ElfW(Rela)>(b, DT_JMPREL).r_offset = data.p_vaddr + data.p_memsz - 4;
+         }},
+        {"relocation table past the file", [](std::string &b) { dynamic_entry(b, DT_RELASZ).d_un.d_val += 0x100000 * 24; }},
+        {"relocation table of part entries", [](std::string &b) { dynamic_entry(b, DT_RELASZ).d_un.d_val -= 8; }},
+        {"PLT relocation of a symbol past the symbol table",
+         [](std::string &b) {
+             auto &r = table<ElfW(Rela)>(b, DT_JMPREL);
+             r.r_info = ELF64_R_INFO(0xfffff, ELF64_R_TYPE(r.r_info));
+         }},
+    };
+    expect_refused_but_the_first(good, "regionvoid", "regionvoid([1 0], 1, 1e-9, 10)", "ans = false\n", damages);
+}
+
+TEST(HostPluginLoad, EveryBuiltAndFixturePluginPassesTheCheckAndLoads)
+{
+    int seen = 0;
+    for (const char *dir : {TESSEL_PLUGIN_DIR, TESSEL_FIXTURE_DIR}) {
+        for (const auto &e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().extension() != ".tsxa64") continue;
+            ++seen;
+            EXPECT_EQ(tessel::detail::shared_object_problem(e.path()), "") << e.path();
+            void *h = dlopen(e.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+            EXPECT_NE(h, nullptr) << e.path() << ": " << dlerror();
+            if (h != nullptr) dlclose(h);
         }
     }
+    EXPECT_GE(seen, 12);
+}
+
+// ---- print to what is not a regular file ----
+
+TEST(HostPrint, APathThatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file("f.svg").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file("d.svg").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(dir.file("f.svg").c_str(), dir.file("to_fifo.png").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", dir.file("to_device.pdf").c_str()), 0);
+    write_file(dir.file("r.svg"), "old");
+    ASSERT_EQ(symlink(dir.file("r.svg").c_str(), dir.file("to_file.svg").c_str()), 0);
+    auto print_to = [](const std::string &path) {
+        return run_program({"-e", "clf(); print('" + path + "')"}, {"/dev/null", nullptr, RLIM_INFINITY, 20});
+    };
+    struct Case {
+        const char *name;
+        const char *reason;
+    } cases[] = {
+        {"f.svg", "it is a FIFO"},
+        {"d.svg", "it is a directory"},
+        {"to_fifo.png", "it is a FIFO"},
+        {"to_device.pdf", "it is a device"},
+    };
+    // A reader on the FIFO: a print that opened it would write there.
+    const int reader = open(dir.file("f.svg").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const Case &c : cases) {
+        Outcome r = print_to(dir.file(c.name));
+        EXPECT_EQ(r.signal, 0) << c.name << ": print blocked";
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err.rfind("error: Tessel:graphics:CannotWrite: ", 0), 0u) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
+    }
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "print wrote into the FIFO";
+    close(reader);
+    // Without a reader either.
+    Outcome r = print_to(dir.file("f.svg"));
+    EXPECT_EQ(r.signal, 0) << "print blocked on a FIFO without a reader";
+    EXPECT_EQ(r.status, 1);
+    // Through a link to a regular file the file is written, the link kept.
+    r = print_to(dir.file("to_file.svg"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir.file("r.svg")).rfind("<?xml", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file("to_file.svg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // Puts the test plug-ins first on the search path for the life of the object.

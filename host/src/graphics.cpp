@@ -6,6 +6,8 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,13 +17,13 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tessel/host.hpp"
+#include "unique_fd.hpp"
 
 namespace tessel {
 
@@ -491,6 +493,46 @@ std::string render(const Figure &fig, const PageLayout &L, Format f)
     return bytes;
 }
 
+// Why a file of this type cannot take a figure.
+const char *not_regular_reason(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "it is a directory";
+    if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
+// An existing path (a link followed) must be a regular file: opening a FIFO for
+// writing waits for a reader, and a device or a directory is no place for a figure.
+void refuse_unless_regular(const std::string &file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        raise("Tessel:graphics:CannotWrite", {file, not_regular_reason(st.st_mode)});
+    }
+}
+
+// Writes bytes as the whole content of file. The open does not block (a FIFO made
+// after the check has no reader and fails, or is refused by the check on what was
+// opened), and a regular file is truncated only once it is known to be one.
+void write_figure_file(const std::string &file, const std::string &bytes)
+{
+    UniqueFd fd(file, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (!fd) raise("Tessel:graphics:CannotWrite", {file, std::strerror(errno)});
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) raise("Tessel:graphics:CannotWrite", {file, std::strerror(errno)});
+    if (!S_ISREG(st.st_mode)) raise("Tessel:graphics:CannotWrite", {file, not_regular_reason(st.st_mode)});
+    if (::ftruncate(fd.get(), 0) != 0) raise("Tessel:graphics:CannotWrite", {file, std::strerror(errno)});
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) raise("Tessel:graphics:CannotWrite", {file, n < 0 ? std::strerror(errno) : "writing failed"});
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd.release()) != 0) raise("Tessel:graphics:CannotWrite", {file, std::strerror(errno)});
+}
+
 } // namespace
 
 const Figure &current_figure() { return figure_state(); }
@@ -518,16 +560,10 @@ void print_current_figure(const std::string &file)
                                                {format_number(fig.polygons()[i].handle)})
                                << "\n";
     }
+    refuse_unless_regular(file);
     std::string bytes = render(fig, L, f);
 
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        raise("Tessel:graphics:CannotWrite", {file, errno != 0 ? std::strerror(errno) : "cannot open it"});
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) raise("Tessel:graphics:CannotWrite", {file, "writing failed"});
+    write_figure_file(file, bytes);
 }
 
 void register_graphics_functions(Host &host)

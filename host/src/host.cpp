@@ -165,11 +165,17 @@ std::string format_integer(const std::string &conversion, double d)
     return format_one(head + "lld", static_cast<long long>(d));
 }
 
-// printf-style formatting of "fprintf": backslash escapes in the format, then %s, %d,
-// %i, %f, %g, %e and %% conversions consuming the arguments in order. Any other
-// conversion, a record or cell argument, or a width or precision above
-// kMaxFieldWidth raises an error naming the conversion.
-std::string format_text(const std::string &fmt, const std::vector<Value> &args)
+// One piece of a format: literal text (conv 0), or a conversion such as "%-5.2f"
+// and its letter.
+struct FormatPiece {
+    std::string text;
+    char conv = 0;
+};
+
+// The pieces of a format after its backslash escapes, "%%" as literal text. An
+// unsupported conversion, or a width or precision above kMaxFieldWidth, raises an
+// error naming the conversion; an incomplete one at the end is dropped.
+std::vector<FormatPiece> parse_format(const std::string &fmt)
 {
     std::string f;
     for (size_t i = 0; i < fmt.size(); ++i) {
@@ -180,21 +186,20 @@ std::string format_text(const std::string &fmt, const std::vector<Value> &args)
             f += fmt[i];
         }
     }
-    std::string out;
-    size_t next = 1;
+    std::vector<FormatPiece> pieces(1);
     for (size_t i = 0; i < f.size(); ++i) {
         if (f[i] != '%' || i + 1 >= f.size()) {
-            out += f[i];
+            pieces.back().text += f[i];
             continue;
         }
         size_t j = i + 1;
         while (j < f.size() && std::string("-+ #0123456789.").find(f[j]) != std::string::npos) ++j;
         if (j >= f.size()) break;
         const char conv = f[j];
-        const std::string conversion = f.substr(i, j - i + 1);
+        std::string conversion = f.substr(i, j - i + 1);
         i = j;
         if (conv == '%') {
-            out += '%';
+            pieces.back().text += '%';
             continue;
         }
         if (std::string("sdifge").find(conv) == std::string::npos) {
@@ -203,18 +208,139 @@ std::string format_text(const std::string &fmt, const std::vector<Value> &args)
         if (field_too_wide(conversion)) {
             raise("Tessel:host:FormatTooWide", {conversion, std::to_string(kMaxFieldWidth)});
         }
-        if (next >= args.size()) continue;
-        const Value &v = args[next++];
-        if (!v || v.cls() == ClassId::Struct || v.cls() == ClassId::Cell) {
-            raise("Tessel:host:FormatArgument", {conversion, v ? class_name(v.cls()) : "none"});
+        pieces.push_back({std::move(conversion), conv});
+        pieces.emplace_back();
+    }
+    return pieces;
+}
+
+// %s of text: the precision keeps that many characters at most, the width pads with
+// spaces, on the right under the '-' flag. The text may hold NUL.
+std::string format_text_field(const std::string &conversion, std::string s)
+{
+    size_t k = 1;
+    bool left = false;
+    for (; k < conversion.size() && std::string("-+ #0").find(conversion[k]) != std::string::npos; ++k) {
+        left = left || conversion[k] == '-';
+    }
+    size_t width = 0;
+    for (; k < conversion.size() && std::isdigit(static_cast<unsigned char>(conversion[k])) != 0; ++k) {
+        width = width * 10 + static_cast<size_t>(conversion[k] - '0');
+    }
+    if (k < conversion.size() && conversion[k] == '.') {
+        size_t precision = 0;
+        while (++k < conversion.size() && std::isdigit(static_cast<unsigned char>(conversion[k])) != 0) {
+            precision = precision * 10 + static_cast<size_t>(conversion[k] - '0');
         }
-        if (conv == 's') {
-            const std::string s = v.cls() == ClassId::Char ? v.text() : std::to_string(v.scalar());
-            out += format_one(conversion, s.c_str());
-        } else if (conv == 'd' || conv == 'i') {
-            out += format_integer(conversion, v.scalar());
+        if (s.size() > precision) s.resize(precision);
+    }
+    if (s.size() >= width) return s;
+    const std::string pad(width - s.size(), ' ');
+    return left ? s + pad : pad + s;
+}
+
+// The elements of "fprintf"'s data arguments in argument order, each argument's in
+// column order. A record, a cell or a missing value counts as one element that no
+// conversion can print.
+class FormatData {
+public:
+    explicit FormatData(const std::vector<Value> &args) : args_(args) { settle(); }
+    bool done() const { return arg_ >= args_.size(); }
+
+    // The text of the next conversion, consuming what it prints: one element, or
+    // under %s the rest of a char argument.
+    std::string take(const FormatPiece &p)
+    {
+        const Value &v = args_[arg_];
+        if (!printable(v)) {
+            raise("Tessel:host:FormatArgument", {p.text, v ? class_name(v.cls()) : "none"});
+        }
+        std::string s;
+        if (p.conv == 's' && v.cls() == ClassId::Char) {
+            s = format_text_field(p.text, text_.substr(static_cast<size_t>(elem_)));
+            elem_ = v.numel();
         } else {
-            out += format_one(conversion, v.scalar());
+            s = format_value(p, values_[static_cast<size_t>(elem_++)]);
+        }
+        settle();
+        return s;
+    }
+
+    // The index of the first argument of a class no conversion prints, or 0.
+    size_t unprintable() const
+    {
+        for (size_t k = 1; k < args_.size(); ++k) {
+            if (!printable(args_[k])) return k;
+        }
+        return 0;
+    }
+
+private:
+    static std::string format_value(const FormatPiece &p, double d)
+    {
+        if (p.conv == 's') {
+            // A character code prints as its character; any other number as %d prints it.
+            if (d >= 0 && d <= 255 && d == std::trunc(d)) return format_text_field(p.text, std::string(1, static_cast<char>(d)));
+            return format_integer(p.text.substr(0, p.text.size() - 1) + "d", d);
+        }
+        if (p.conv == 'd' || p.conv == 'i') return format_integer(p.text, d);
+        return format_one(p.text, d);
+    }
+
+    static bool printable(const Value &v) { return v && v.cls() != ClassId::Struct && v.cls() != ClassId::Cell; }
+    static int64_t count(const Value &v) { return printable(v) ? v.numel() : 1; }
+
+    // Moves past finished and empty arguments, and reads the elements of the next.
+    void settle()
+    {
+        while (arg_ < args_.size() && elem_ >= count(args_[arg_])) {
+            ++arg_;
+            elem_ = 0;
+            entered_ = false;
+        }
+        if (done() || entered_) return;
+        entered_ = true;
+        const Value &v = args_[arg_];
+        if (!printable(v)) return;
+        values_ = v.to_vector();
+        text_ = v.cls() == ClassId::Char ? v.text() : std::string();
+    }
+
+    const std::vector<Value> &args_;
+    size_t arg_ = 1; // args_[0] is the format
+    int64_t elem_ = 0;
+    bool entered_ = false;
+    std::vector<double> values_;
+    std::string text_;
+};
+
+// printf-style formatting of "fprintf": the format applies to the elements of the
+// data arguments in order and starts again while elements remain; output stops at
+// the first conversion left without an element. Without any element the format
+// prints once with its conversions empty. A format without conversions prints once.
+std::string format_text(const std::string &fmt, const std::vector<Value> &args)
+{
+    const std::vector<FormatPiece> pieces = parse_format(fmt);
+    FormatData data(args);
+    const bool converts = pieces.size() > 1;
+    std::string out;
+    if (data.done() || !converts) {
+        if (const size_t k = data.unprintable(); k != 0) {
+            raise("Tessel:host:WrongArgument",
+                  {"fprintf", "argument " + std::to_string(k + 1) + " is of class " +
+                                  (args[k] ? class_name(args[k].cls()) : "none") + ", which it cannot print"});
+        }
+        for (const FormatPiece &p : pieces) out += p.conv == 0 ? p.text : "";
+        return out;
+    }
+    while (!data.done()) {
+        for (const FormatPiece &p : pieces) {
+            if (p.conv == 0) {
+                out += p.text;
+            } else {
+                if (data.done()) return out;
+                out += data.take(p);
+            }
         }
     }
     return out;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,7 +11,10 @@ namespace tessel {
 
 class UniqueFd {
 public:
-    explicit UniqueFd(const std::string &path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit UniqueFd(const std::string &path, int flags = O_RDONLY | O_CLOEXEC, mode_t mode = 0)
+        : fd_(::open(path.c_str(), flags, mode))
+    {
+    }
     ~UniqueFd()
     {
         if (fd_ >= 0) ::close(fd_);
@@ -19,6 +23,13 @@ public:
     UniqueFd &operator=(const UniqueFd &) = delete;
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
+    // Gives up ownership: the caller closes the descriptor.
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
