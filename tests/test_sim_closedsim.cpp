@@ -243,7 +243,7 @@ TEST(SimExplicit, OutsideTheBoxOrNoRegionHoldsTheMove)
         EXPECT_EQ(row(out[4], t), Vec{0.0});
         EXPECT_EQ(row(out[5], t), Vec{0.0});
     }
-    // No region at all (nr = 0, empty law data): status -1, region 0, move held.
+    // No region at all (nr = 0, empty law data): status -2, region 0, move held.
     Inputs none = sim::integrator(2);
     sim::set_saturated_law(none, k, 0.5, 100);
     none["lastu"] = th::col({0.125});
@@ -255,7 +255,7 @@ TEST(SimExplicit, OutsideTheBoxOrNoRegionHoldsTheMove)
     out = sim::run(none);
     for (int t = 0; t < 2; ++t) {
         EXPECT_EQ(row(out[0], t), Vec{0.125});
-        EXPECT_EQ(row(out[4], t), Vec{-1.0});
+        EXPECT_EQ(row(out[4], t), Vec{-2.0});
         EXPECT_EQ(row(out[5], t), Vec{0.0});
     }
 }

@@ -213,14 +213,15 @@ TEST(SimQp, ReferenceAndDisturbanceWindows)
 
 TEST(SimQp, FailingStepsHoldTheMove)
 {
-    // z1 >= 1 and -z1 >= 1: infeasible at every step; and a feasible problem whose
-    // iteration limit 32768 wraps to -32768 in 16 bits: status 0.0.
+    // z1 >= 1 and -z1 >= 1: infeasible at every step; and z1 >= 1, -z1 >= -1, feasible
+    // but needing more than the one iteration allowed at the first step: status 0.0
+    // (the flags it leaves solve the next step).
     struct Case {
         Value Mlim;
         double maxiter;
         bool infeasible;
     };
-    for (const Case &c : {Case{th::col({-1, -1}), 50, true}, Case{th::col({1, 1}), 32768, false}}) {
+    for (const Case &c : {Case{th::col({-1, -1}), 50, true}, Case{th::col({-1, 1}), 1, false}}) {
         Inputs in = window_probe(3, 1);
         in["isQP"] = tessel::make_bool(true);
         in["degrees"] = th::num(2);
@@ -242,7 +243,7 @@ TEST(SimQp, FailingStepsHoldTheMove)
         in["un_signal"] = th::mat(1, 2, {0.125, 0.0625});
         std::vector<Value> out = sim::run(in);
         const double noise[3] = {0.125, 0.0625, 0.0625};
-        for (int t = 0; t < 3; ++t) {
+        for (int t = 0; t < (c.infeasible ? 3 : 1); ++t) {
             if (c.infeasible) {
                 EXPECT_LT(at(out[4], t, 0), 0.0) << t;
             } else {
