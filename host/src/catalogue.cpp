@@ -112,7 +112,7 @@ const Entry kEntries[] = {
     {"RHC:computation:ClosedSimBadMaxiter",
      "Input \"{1}\" ({2}) must round to a whole number from 1 to 32767: the quadratic-program solver's iteration limit, counted in 16 bits."},
     {"RHC:computation:ClosedSimLinvNotFactor",
-     "Input \"{1}\" must be the inverse of the lower triangular factor L of the Hessian (H = L*L'), so that {1}'*{1} equals \"Hinv\"; {1}'*{1} differs from \"Hinv\" by {2} of Hinv's largest entry, more than the 1e-6 allowed."},
+     "Input \"{1}\" must be the inverse of the lower triangular factor L of the Hessian (H = L*L'), so that {1}'*{1} equals \"Hinv\"; {1}'*{1} differs from \"Hinv\" by {2} times sqrt(Hinv(i,i)*Hinv(j,j)) in an entry (i, j), more than the 1e-6 allowed."},
 
 
     // ---- language ----
