@@ -1,13 +1,23 @@
 /* closedsim_check: the checks that make closedsim's inputs safe to simulate. */
 #include "closedsim_check.h"
 
+#include <float.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "xdot.h"
 
 /* The dynamic array's largest block, and the largest signed 16-bit count. */
 #define SIM_MAX_ELEMENTS 1073741824.0
 #define SIM_MAX_COUNT16 32767.0
 #define SIM_MAX_INT32 2147483647.0
+/* Linv'*Linv must match Hinv to this fraction of sqrt(Hinv(i,i)*Hinv(j,j)) in every entry
+ * (i, j). Hinv and Linv formed separately from a Hessian of condition k agree to about
+ * k*eps in that measure (2e-8 at k = 1e8; 1e-9 .. 7e-9 measured for 2 to 128 variables,
+ * with any scaling of the variables), while a factor of the wrong kind (the inverse of
+ * the upper factor, Hinv itself, zero) misses by order one. */
+#define SIM_LINV_TOL 1e-6
 
 #define CHR(s) TQRT_ARG_CHAR, (int32_t)strlen(s), (s)
 
@@ -150,6 +160,101 @@ static void check_count16(const char *name, real_T c, const char *what)
     }
 }
 
+/* What a fixed input may hold besides finite numbers: nothing; any infinity ("no
+ * bound", or a bound no point meets); -Inf (a lower bound that is none); +Inf. */
+#define SIM_FINITE 0
+#define SIM_NUMBERS 1
+#define SIM_LOWER 2
+#define SIM_UPPER 3
+typedef struct sim_values {
+    const char *name;
+    const tqxArray_real_T *X;
+    int32_t allow;
+} sim_values;
+
+/* The text of a value that is not finite. */
+static const char *nonfinite_text(real_T v)
+{
+    return muDoubleScalarIsNaN(v) ? "NaN" : (v > 0.0 ? "Inf" : "-Inf");
+}
+
+/* Every entry of each input is finite, or what its allow admits. */
+static void check_values(const sim_values *s, int32_t count)
+{
+    char pos[48];
+    int32_t k, i, n, rows;
+    real_T v;
+    boolean_T ok;
+    for (k = 0; k < count; k++) {
+        const tqxArray_real_T *X = s[k].X;
+        n = tqx_numel(X->size, X->ndims);
+        rows = X->size[0];
+        for (i = 0; i < n; i++) {
+            v = X->data[i];
+            if (muDoubleScalarAbs(v) <= DBL_MAX) {
+                continue;
+            }
+            ok = !muDoubleScalarIsNaN(v) &&
+                 (s[k].allow == SIM_NUMBERS || (s[k].allow == SIM_LOWER && v < 0.0) ||
+                  (s[k].allow == SIM_UPPER && v > 0.0));
+            if (ok) {
+                continue;
+            }
+            if (X->ndims == 1) {
+                snprintf(pos, sizeof(pos), "%d", (int)(i + 1));
+            } else {
+                snprintf(pos, sizeof(pos), "(%d, %d)", (int)(i % rows + 1), (int)(i / rows + 1));
+            }
+            tqrtErrMsgIdAndTxt(root_tls,
+                               s[k].allow == SIM_FINITE    ? "RHC:computation:ClosedSimNotFinite"
+                               : s[k].allow == SIM_NUMBERS ? "RHC:computation:ClosedSimNaNLimit"
+                                                           : "RHC:computation:ClosedSimBadBound",
+                               9, CHR(s[k].name), CHR(nonfinite_text(v)), CHR(pos));
+        }
+    }
+}
+
+/* The solver's iteration limit: rounds to 1 .. 32767. */
+static void check_maxiter(real_T maxiter)
+{
+    char got[32];
+    real_T r = muDoubleScalarRound(maxiter);
+    if (!(r >= 1.0 && r <= SIM_MAX_COUNT16)) {
+        num_text(got, sizeof(got), maxiter);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimBadMaxiter", 6, CHR("maxiter"),
+                           CHR(got));
+    }
+}
+
+/* Linv (n-by-n, finite) is an inverse factor of Hinv (n-by-n, finite): every entry of
+ * Linv'*Linv - Hinv is within SIM_LINV_TOL of sqrt(Hinv(i,i)*Hinv(j,j)). */
+static void check_factor(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv, int32_t n)
+{
+    char got[32];
+    real_T worst = 0.0;
+    real_T p, d, scale;
+    int32_t i, j;
+    for (j = 0; j < n; j++) {
+        for (i = 0; i <= j; i++) {
+            p = xdot(n, &Linv->data[i * n], &Linv->data[j * n]);
+            d = muDoubleScalarMax(muDoubleScalarAbs(p - Hinv->data[i + j * n]),
+                                  muDoubleScalarAbs(p - Hinv->data[j + i * n]));
+            scale = sqrt(muDoubleScalarMax(Hinv->data[i + i * n], 0.0) *
+                                       muDoubleScalarMax(Hinv->data[j + j * n], 0.0));
+            if (!(d <= SIM_LINV_TOL * scale)) {
+                /* The miss in units of the scale; a zero scale makes any miss infinite. */
+                d = d / scale;
+                worst = !(d <= worst) ? d : worst;
+            }
+        }
+    }
+    if (worst > 0.0 || muDoubleScalarIsNaN(worst)) {
+        snprintf(got, sizeof(got), "%.3g", worst);
+        tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimLinvNotFactor", 6, CHR("Linv"),
+                           CHR(got));
+    }
+}
+
 /* Input name (value a) must be at most (below false) or at least (below true) the input
  * other (value b). */
 static void check_order(const char *name, real_T a, const char *rel, const char *other, real_T b,
@@ -170,7 +275,6 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
     int32_t j;
     (void)isPreviewREF;
     (void)isPreviewMD;
-    (void)maxiter;
     (void)simBar;
     (void)mv_seq;
     (void)y_seq;
@@ -259,8 +363,22 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
         check_shapes(signals, (int32_t)(sizeof signals / sizeof signals[0]));
     }
 
-    if (openloop) {
-        return;
+    /* The models' and the estimator's fixed data, in the modes that read them. */
+    {
+        const sim_values models[] = {
+            {"Ap", Ap, SIM_FINITE}, {"Bup", Bup, SIM_FINITE}, {"Bvp", Bvp, SIM_FINITE},
+            {"Bdp", Bdp, SIM_FINITE}, {"Cp", Cp, SIM_FINITE}, {"Dvp", Dvp, SIM_FINITE},
+            {"Ddp", Ddp, SIM_FINITE}, {"A", A, SIM_FINITE}, {"Bu", Bu, SIM_FINITE},
+            {"Bv", Bv, SIM_FINITE}, {"L", L, SIM_FINITE},
+        };
+        const sim_values estimator[] = {
+            {"Cm", Cm, SIM_FINITE}, {"Dvm", Dvm, SIM_FINITE}, {"M", M, SIM_FINITE},
+        };
+        check_values(models, (int32_t)(sizeof models / sizeof models[0]));
+        if (openloop) {
+            return;
+        }
+        check_values(estimator, (int32_t)(sizeof estimator / sizeof estimator[0]));
     }
     if (!isexplicit) {
         /* The quadratic program: f(i) for i = 1 .. degrees - isQP from every gain. */
@@ -285,6 +403,25 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
             check_matrix("Mx", Mx, m, "rows of Ac", nxQP, "nxQP");
             check_matrix("Mu1", Mu1, m, "rows of Ac", nu, "nu");
             check_matrix("Mv", Mv, m, "rows of Ac", nvp, "(p+1)*nv");
+        }
+        {
+            const sim_values gains[] = {
+                {"Kx", Kx, SIM_FINITE},   {"Kr", Kr, SIM_FINITE},
+                {"Ku1", Ku1, SIM_FINITE}, {"Kv", Kv, SIM_FINITE},
+                {"Kut", Kut, SIM_FINITE}, {"utarget", utarget, SIM_FINITE},
+                {"Hinv", Hinv, SIM_FINITE},
+            };
+            const sim_values constraints[] = {
+                {"Linv", Linv, SIM_FINITE}, {"Ac", Ac, SIM_FINITE},
+                {"Mlim", Mlim, SIM_NUMBERS}, {"Mx", Mx, SIM_FINITE},
+                {"Mu1", Mu1, SIM_FINITE},   {"Mv", Mv, SIM_FINITE},
+            };
+            check_values(gains, (int32_t)(sizeof gains / sizeof gains[0]));
+            if (isQP) {
+                check_values(constraints, (int32_t)(sizeof constraints / sizeof constraints[0]));
+                check_maxiter(maxiter);
+                check_factor(Linv, Hinv, (int32_t)degrees);
+            }
         }
         return;
     }
@@ -323,4 +460,12 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
     }
     check_entries("thmin", thmin, np, "np");
     check_entries("thmax", thmax, np, "np");
+    {
+        const sim_values law[] = {
+            {"F", F, SIM_FINITE},         {"G", G, SIM_FINITE},
+            {"H", H, SIM_FINITE},         {"K", K, SIM_FINITE},
+            {"thmin", thmin, SIM_LOWER}, {"thmax", thmax, SIM_UPPER},
+        };
+        check_values(law, (int32_t)(sizeof law / sizeof law[0]));
+    }
 }

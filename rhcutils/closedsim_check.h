@@ -12,8 +12,11 @@ extern "C" {
  * model, offset and signal inputs holds, each signal with rows has a column, the
  * myindex entries pick plant outputs, nxQP <= nx; in quadratic-program mode the gains,
  * Hinv, Linv, Ac and the constraint right-side data fit degrees, p is at least 1 and
- * the 16-bit counts of the solver do not wrap; in explicit mode the law's data fit nr,
- * np and nu. The data of the mode not in use are not looked at. Same inputs, same
+ * the 16-bit counts of the solver do not wrap, maxiter rounds to 1 .. 32767 and
+ * Linv'*Linv matches Hinv; in explicit mode the law's data fit nr, np and nu. The fixed
+ * data that a mode reads (models, estimator gains, the quadratic program's and the law's
+ * data) must be finite, but for infinities in Mlim and the unbounded side of thmin
+ * (-Inf) and thmax (+Inf). The data of the mode not in use are not looked at. Same inputs, same
  * order as closedsim; the outputs are not looked at. */
 void closedsim_check(CLOSEDSIM_PARAMS);
 #ifdef __cplusplus

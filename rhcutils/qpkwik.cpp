@@ -25,10 +25,9 @@
 #define BLOCKING_PIVOT 1e-12
 /* The norm of x must move by more than this to restart the row scales. */
 #define NORM_CHANGE 1e-3
-/* The full step needs w = ||J2'*a||^2 above FULL_STEP_GUARD * n * eps * ||Linv*a||^2:
- * for an entering normal that depends on the active ones w is zero up to rounding, and
- * its rounded sign must not decide between no step and a step of 1e30. See the
- * comment at the full step. */
+/* A full step whose w = ||J2'*a||^2 is above FULL_STEP_GUARD * n * eps * ||Linv*a||^2
+ * is taken; a smaller positive w only when the point it reaches holds the rows (see
+ * the comment at the full step). */
 #define FULL_STEP_GUARD 100.0
 
 /* Cold reset: no row active, every flag and list position 0 (m entries each). */
@@ -40,6 +39,50 @@ static void cold_reset(tqxArray_int16_T *active_flags, tqxArray_int16_T *active_
     tqx_resize(active_list, m, 1);
     tqx_fill(active_list->data, m, (int16_t)0);
     *n_active = 0;
+}
+
+/* Whether row i (0-based) of Ac holds, as an equality, at the point x + t*z that the
+ * full step would reach (n entries each): the residual there, plus the rounding bound
+ * of the sum that forms it, is at most feas_tol times the row's scale. A NaN fails. */
+static boolean_T row_holds_at_step(const tqxArray_real_T *Ac, const tqxArray_real_T *b,
+                                   int32_t i, const real_T *x, const real_T *z, real_T t,
+                                   int32_t n, real_T scale, real_T feas_tol)
+{
+    int32_t ldA = Ac->size[0];
+    real_T sum = 0.0;
+    real_T mag = muDoubleScalarAbs(b->data[i]);
+    real_T term;
+    int32_t j;
+    for (j = 0; j < n; j++) {
+        term = Ac->data[i + j * ldA] * (x[j] + t * z[j]);
+        sum += term;
+        mag += muDoubleScalarAbs(term);
+    }
+    sum -= b->data[i];
+    return muDoubleScalarAbs(sum) + (real_T)(n + 1) * TQX_EPS * mag <= feas_tol * scale;
+}
+
+/* Whether the full step x + t*z meets the entering row e (1-based) and keeps every
+ * active row, each within the solver's tolerance at its scale. */
+static boolean_T full_step_holds(const tqxArray_real_T *Ac, const tqxArray_real_T *b,
+                                 int16_t e, const tqxArray_int16_T *active_list,
+                                 int16_t n_active, const tqxArray_real_T *x,
+                                 const tqxArray_real_T *z, real_T t, int32_t n,
+                                 const tqxArray_real_T *constraint_scale, real_T feas_tol)
+{
+    int32_t i, row;
+    if (!row_holds_at_step(Ac, b, e - 1, x->data, z->data, t, n,
+                           constraint_scale->data[e - 1], feas_tol)) {
+        return false;
+    }
+    for (i = 0; i < n_active; i++) {
+        row = active_list->data[i] - 1;
+        if (!row_holds_at_step(Ac, b, row, x->data, z->data, t, n,
+                               constraint_scale->data[row], feas_tol)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
@@ -287,11 +330,15 @@ main_phase:
             /* Full step. w = z.a = ||J2'*a||^2 = ||Q2'*(Linv*a)||^2 is zero exactly when
              * a depends on the active normals, but rounding leaves it at +-eps^2 of the
              * data's scale, and a rounded positive w would give a step of ~1e30 that
-             * reports an infeasible problem as solved. It is treated as no full step
-             * unless it clears 100 * n * eps * ||Linv*a||^2: the rounding of the n-term
-             * products behind w stays below n * eps * ||Linv*a||^2, and a w that clears
-             * the bound means an angle of more than about 1e-6 between Linv*a and the
-             * active span, below which the step would be meaningless anyway. */
+             * reports an infeasible problem as solved. A w that clears
+             * 100 * n * eps * ||Linv*a||^2 (an angle of more than about 1e-6 between
+             * Linv*a and the active span) is far above that rounding and is taken. A
+             * smaller positive w may still be sound (a row nearly parallel to the active
+             * ones, on a feasible problem): its step is tried, and taken only when the
+             * point reached meets the entering row and keeps the active rows within
+             * feas_tol of their scales, with the rounding of those residuals counted
+             * against it. A step made of rounding breaks one of them by about the
+             * infeasibility it would hide. */
             t2 = 0.0;
             has_t2 = false;
             k = tqx_numel(z->size, z->ndims);
@@ -299,9 +346,14 @@ main_phase:
                 w = xdot(k, z->data, a->data);
                 mtimes(Linv, a, La);
                 s = norm(La);
-                if (!(w <= 0.0) && !(w <= FULL_STEP_GUARD * n * TQX_EPS * (s * s))) {
+                if (!(w <= 0.0)) {
                     t2 = (b->data[e - 1] - xdot(nvars, a->data, x->data)) / w;
-                    has_t2 = true;
+                    has_t2 = !(w <= FULL_STEP_GUARD * n * TQX_EPS * (s * s)) ||
+                             full_step_holds(Ac, b, e, active_list, n_active, x, z, t2, nvars,
+                                             constraint_scale, feas_tol);
+                    if (!has_t2) {
+                        t2 = 0.0;
+                    }
                 }
             }
 

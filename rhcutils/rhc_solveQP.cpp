@@ -4,8 +4,10 @@
  * previous step. */
 #include "rhc_solveQP.h"
 
+#include "entries_bounded.h"
 #include "fill_column.h"
 #include "qpkwik.h"
+#include "rhc_status.h"
 #include "tq_round_int16.h"
 #include "xdot.h"
 
@@ -15,6 +17,25 @@ static real_T gain_term(const tqxArray_real_T *K, int32_t i, const tqxArray_real
 {
     tqx_take_columns(K, &i, 1, g);
     return xdot(K->size[0], g->data, w->data);
+}
+
+/* What the right side b(1..n) leaves to solve: 1.0 when every entry is a number below
+ * +Inf (-Inf is a row that never binds), RHC_STATUS_NONFINITE when one is NaN (which
+ * the solver would take for a row that is met), else -1.0 when one is +Inf (a row
+ * Ac(i,:)*z >= +Inf, met at no point). */
+static real_T right_side_status(const real_T *b, int32_t n)
+{
+    real_T status = 1.0;
+    int32_t i;
+    for (i = 0; i < n; i++) {
+        if (muDoubleScalarIsNaN(b[i])) {
+            return RHC_STATUS_NONFINITE;
+        }
+        if (b[i] > TQ_FINITE_MAGNITUDE) {
+            status = -1.0;
+        }
+    }
+    return status;
 }
 
 extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees,
@@ -34,6 +55,7 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
     int32_t n = tqx_count(degrees);
     int32_t nf = n - (isQP ? 1 : 0);
     int32_t i, j, len;
+    real_T ready;
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&g, 2);
@@ -45,6 +67,11 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
                          gain_term(Kut, i, utarget, g);
     }
 
+    /* The constrained road needs a finite f and a right side it can solve with. */
+    ready = !isQP ? 1.0
+                  : (entries_bounded(f->data, n, TQ_FINITE_MAGNITUDE)
+                         ? right_side_status(b->data, b->size[0])
+                         : RHC_STATUS_NONFINITE);
     if (!isQP) {
         fill_column(zopt, n, 0.0);
         for (i = 0; i < n; i++) {
@@ -53,6 +80,16 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
             }
         }
         *qp_status = 1.0;
+        if (!entries_bounded(f->data, n, TQ_FINITE_MAGNITUDE) ||
+            !entries_bounded(zopt->data, n, TQ_FINITE_MAGNITUDE)) {
+            *qp_status = RHC_STATUS_NONFINITE;
+            fill_column(zopt, n, 0.0);
+        }
+    } else if (ready < 1.0) {
+        /* A linear term or a right side with nothing to solve: the move is held, and the
+         * flags are kept for the next step. */
+        *qp_status = ready;
+        fill_column(zopt, n, 0.0);
     } else {
         len = tqx_numel(active_flags->size, active_flags->ndims);
         TQX_INIT(&flags16, 1);
@@ -73,6 +110,9 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
         TQX_FREE(&lambda);
         TQX_FREE(&flags16);
         if (*qp_status <= 0.0) {
+            fill_column(zopt, n, 0.0);
+        } else if (!entries_bounded(zopt->data, n, TQ_FINITE_MAGNITUDE)) {
+            *qp_status = RHC_STATUS_NONFINITE;
             fill_column(zopt, n, 0.0);
         }
     }

@@ -11,8 +11,11 @@ extern "C" {
  * 1.0, active_flags untouched. isQP true: qpkwik on Linv, Hinv, f, Ac, b warm-started
  * from active_flags, with maxiter, m and degrees rounded to their low 16 bits and a
  * feasibility tolerance of 1e-6; active_flags gets the final active set whatever the
- * status, and zopt is trunc(degrees) zeros when the status is 0.0 or below. Every array
- * but active_flags, zopt and f is read only. */
+ * status. Before the solve, a NaN or infinite f or a NaN in b gives qp_status -3.0 and
+ * a +Inf in b (a row met at no point) -1.0, without solving, active_flags untouched.
+ * On either road a solution that is not finite turns the status into -3.0. zopt is
+ * trunc(degrees) zeros when the status is 0.0 or below. Every array but active_flags,
+ * zopt and f is read only. */
 void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees, boolean_T isQP,
                  const tqxArray_real_T *Kx, const tqxArray_real_T *Kr, const tqxArray_real_T *r,
                  const tqxArray_real_T *Ku1, const tqxArray_real_T *u, const tqxArray_real_T *Kv,

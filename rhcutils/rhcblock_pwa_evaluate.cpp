@@ -1,6 +1,8 @@
 /* rhcblock_pwa_evaluate: the move of an explicit piecewise-affine law at one step. */
 #include "rhcblock_pwa_evaluate.h"
 
+#include "entries_bounded.h"
+#include "rhc_status.h"
 #include "xdot.h"
 
 #define PWA_REALMAX 1.7976931348623157E+308
@@ -70,8 +72,11 @@ extern "C" void rhcblock_pwa_evaluate(
     pack_part(th->data, &p, mdunfindex, v, NULL);
     tqx_resize(hrow, widest, 1);
 
-    /* The box; a NaN entry passes both strict tests. */
-    for (k = 0; k < nth; k++) {
+    /* A parameter vector that is not finite has no region; otherwise the box. */
+    if (!entries_bounded(th->data, nth, TQ_FINITE_MAGNITUDE)) {
+        *pwa_status = RHC_STATUS_NONFINITE;
+    }
+    for (k = 0; k < nth && *pwa_status == 1.0; k++) {
         if (thmin->data[k] > th->data[k] || th->data[k] > thmax->data[k]) {
             *pwa_status = 0.0;
         }
@@ -107,13 +112,14 @@ extern "C" void rhcblock_pwa_evaluate(
         }
         if (!found) {
             *region_index = bestregion;
-            *pwa_status = -1.0;
+            *pwa_status = bestregion >= 1.0 ? -1.0 : RHC_STATUS_NO_REGION;
         }
     }
 
     /* The law of the region applied, z = 0 when none is: outside the box, and when no
-     * region could be chosen (region 0 has no rows in F and G). */
-    if (*pwa_status != 0.0 && *region_index >= 1.0) {
+     * region could be chosen (region 0 has no rows in F and G). A law value that is not
+     * finite is not applied either. */
+    if ((*pwa_status == 1.0 || *pwa_status == -1.0) && *region_index >= 1.0) {
         int64_t base = ((int64_t)muDoubleScalarRound(*region_index) - 1) *
                        (int64_t)muDoubleScalarRound(nu);
         if (base > INT32_MAX || base < INT32_MIN) {
@@ -124,7 +130,12 @@ extern "C" void rhcblock_pwa_evaluate(
                         row_dot(F, (int32_t)base + k + 1, th->data, hrow->data);
             u->data[k] = (lastu->data[k] + zk) + uoff->data[k];
         }
-    } else {
+        if (!entries_bounded(u->data, nuk, TQ_FINITE_MAGNITUDE)) {
+            *pwa_status = RHC_STATUS_NONFINITE;
+            *region_index = 0.0;
+        }
+    }
+    if (*pwa_status != 1.0 && *pwa_status != -1.0) {
         for (k = 0; k < nuk; k++) {
             u->data[k] = (lastu->data[k] + 0.0) + uoff->data[k];
         }

@@ -12,9 +12,10 @@ extern "C" {
  * violated one, and returns u = (lastu + z) + uoff with z = F_j * th + G_j, F_j and G_j
  * the nu rows (j-1)*nu+1 .. j*nu of F and G.
  * pwa_status: 1.0 region found, 0.0 th outside the box (z = 0), -1.0 no region holds
- * th (the least violated one is applied). region_index: the region applied, 0.0 when
- * none. When no region can be chosen at all (nr below 1 or NaN, or every region
- * violated by realmax or more), the move is held: u = lastu + uoff, status -1.0,
+ * th (the least violated one is applied), -2.0 no region can be chosen at all (nr below
+ * 1 or NaN, or every region violated by realmax or more), -3.0 th holds a NaN or an
+ * infinity, or the law's move is not finite. region_index: the region applied, 0.0
+ * when none. With a status of 0.0, -2.0 or -3.0 the move is held: u = lastu + uoff,
  * region 0.0. Only u is written. The caller passes consistent sizes: F nu*nr-by-np,
  * G nu*nr, H np columns, K rows(H), i1 and i2 nr entries with rows in 1..rows(H),
  * index entries within their vectors, packed parts within np, thmin and thmax np.

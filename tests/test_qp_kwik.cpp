@@ -255,6 +255,28 @@ TEST(QpKwik, RandomProblemsMeetTheOptimalityConditions)
     EXPECT_GT(infeasible_seen, 100);
 }
 
+// H = I, f = 0, rows z1 >= 1 and -z1 + delta z2 >= -1 + 1e-5: once row 1 is active,
+// row 2 meets it at an angle of about delta, so w = delta^2 falls below the full-step
+// guard for delta <= 2e-7. The step is sound all the same and reaches the optimum
+// (1, 1e-5 / delta); with delta = 0 the rows contradict each other.
+TEST(QpKwik, FullStepOfANearlyParallelRow)
+{
+    for (double delta : {1e-3, 2e-7, 1e-7, 1e-9, 1e-12, 1e-20}) {
+        const std::string what = "delta " + std::to_string(delta);
+        Qp q = unit_qp(2, {0, 0}, 2, {1, -1, 0, delta}, {1, -1 + 1e-5});
+        Solve s = solve(q, {0, 0});
+        EXPECT_EQ(s.status, 3.0) << what;
+        EXPECT_EQ(s.flags, (std::vector<int16_t>{1, 1})) << what;
+        ASSERT_EQ(s.x.size(), 2u);
+        EXPECT_EQ(s.x[0], 1.0) << what;
+        EXPECT_NEAR(s.x[1], 1e-5 / delta, 1e-9 * (1e-5 / delta)) << what;
+        expect_kkt(q, s, what);
+    }
+    Solve none = solve(unit_qp(2, {0, 0}, 2, {1, -1, 0, 0}, {1, -1 + 1e-5}), {0, 0});
+    EXPECT_EQ(none.status, -1.0);
+    EXPECT_EQ(none.flags, (std::vector<int16_t>{1, 0}));
+}
+
 } // namespace
 
 namespace {

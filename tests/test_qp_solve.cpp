@@ -139,6 +139,51 @@ TEST(QpSolve, ConstrainedRoad)
     EXPECT_EQ(f.flags, (std::vector<bool>{true, false}));
 }
 
+// A step that cannot give a finite move holds it: -3.0 for a NaN or infinite linear term
+// or solution and a NaN right side, -1.0 for a +Inf right side (a row met nowhere); the
+// flags are left as they came when the solver did not run. -Inf is a row that never
+// binds.
+TEST(QpSolve, NonFiniteStepsHoldTheMove)
+{
+    struct Case {
+        const char *what;
+        bool isQP;
+        double xQP;
+        std::vector<double> b;
+        std::vector<double> Hinv;
+        double status;
+        std::vector<double> zopt;
+        std::vector<bool> flags;
+    };
+    const std::vector<double> I = {1, 0, 0, 1};
+    const Case cases[] = {
+        {"NaN state, constrained", true, kNaN, {1, 1}, I, -3.0, {0, 0}, {true, false}},
+        {"infinite state, constrained", true, kInf, {1, 1}, I, -3.0, {0, 0}, {true, false}},
+        {"NaN right side", true, 1, {kNaN, 1}, I, -3.0, {0, 0}, {true, false}},
+        {"+Inf right side: infeasible", true, 1, {1, kInf}, I, -1.0, {0, 0}, {true, false}},
+        // The flagged row of -Inf is dropped by the warm start, then z2 >= 1 enters.
+        {"-Inf right side never binds", true, 1, {-kInf, 1}, I, 3.0, {2, 1}, {false, true}},
+        {"NaN state, unconstrained", false, kNaN, {0, 0}, I, -3.0, {0, 0}, {true, false}},
+        {"solution overflows, unconstrained", false, 1, {0, 0}, {1e308, 0, 0, 1e308}, -3.0, {0, 0},
+         {true, false}},
+        {"solution overflows, constrained", true, 1, {-kInf, -kInf}, {1e308, 0, 0, 1e308}, -3.0, {0, 0},
+         {false, false}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Ctl c;
+        c.isQP = k.isQP;
+        c.xQP = {k.xQP};
+        c.Kx = {1, 2, {-2, -3}}; // f = (-2, -3) xQP; f(2) = 0 on the constrained road
+        c.b = k.b;
+        c.Hinv = {2, 2, k.Hinv};
+        Out o = run(c, {true, false});
+        EXPECT_EQ(o.status, k.status);
+        EXPECT_EQ(o.zopt, k.zopt);
+        EXPECT_EQ(o.flags, k.flags);
+    }
+}
+
 // z1 >= 1 and z2 >= 1 from f = 0 take two main-phase steps (status 3.0), so the
 // iteration limit shows how maxiter was converted; m is converted the same way.
 TEST(QpSolve, CountsReachTheSolverAsSixteenBits)

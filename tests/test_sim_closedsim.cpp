@@ -243,7 +243,7 @@ TEST(SimExplicit, OutsideTheBoxOrNoRegionHoldsTheMove)
         EXPECT_EQ(row(out[4], t), Vec{0.0});
         EXPECT_EQ(row(out[5], t), Vec{0.0});
     }
-    // No region at all (nr = 0, empty law data): status -1, region 0, move held.
+    // No region at all (nr = 0, empty law data): status -2, region 0, move held.
     Inputs none = sim::integrator(2);
     sim::set_saturated_law(none, k, 0.5, 100);
     none["lastu"] = th::col({0.125});
@@ -255,7 +255,7 @@ TEST(SimExplicit, OutsideTheBoxOrNoRegionHoldsTheMove)
     out = sim::run(none);
     for (int t = 0; t < 2; ++t) {
         EXPECT_EQ(row(out[0], t), Vec{0.125});
-        EXPECT_EQ(row(out[4], t), Vec{-1.0});
+        EXPECT_EQ(row(out[4], t), Vec{-2.0});
         EXPECT_EQ(row(out[5], t), Vec{0.0});
     }
 }
@@ -309,6 +309,9 @@ TEST(SimEntry, UnwindsAtEveryAllocationFailure)
 
 namespace {
 
+using th::kInf;
+using th::kNaN;
+
 enum Mode { QP, EXPLICIT, OPEN };
 
 // Valid data for every mode; the flags pick the mode.
@@ -324,7 +327,6 @@ Inputs any_mode(Mode m)
 
 TEST(SimEntry, ChecksNameTheInputsAtFault)
 {
-    const double kNaN = th::kNaN, kInf = th::kInf;
     struct Case {
         Mode mode;
         std::vector<std::pair<const char *, Value>> set;
@@ -376,6 +378,30 @@ TEST(SimEntry, ChecksNameTheInputsAtFault)
         {QP, {{"Mlim", th::col({1, 1})}}, "ClosedSimSize", {"Mlim", "rows of Ac"}},
         {QP, {{"Mu1", th::mat(6, 2, std::vector<double>(12, 0.0))}}, "ClosedSimSize", {"Mu1", "nu"}},
         {QP, {{"Mv", th::mat(6, 3, std::vector<double>(18, 0.0))}}, "ClosedSimSize", {"Mv", "(p+1)*nv"}},
+        // Fixed data that is not finite, in the mode that reads it.
+        {OPEN, {{"Ap", th::mat(2, 2, {1, 0, kNaN, 1})}}, "ClosedSimNotFinite", {"Ap"}},
+        {OPEN, {{"L", th::mat(2, 1, {0, kInf})}}, "ClosedSimNotFinite", {"L"}},
+        {OPEN, {{"Bv", th::mat(2, 1, {-kInf, 0})}}, "ClosedSimNotFinite", {"Bv"}},
+        {QP, {{"Cm", th::mat(1, 2, {kNaN, 0})}}, "ClosedSimNotFinite", {"Cm"}},
+        {QP, {{"Kx", th::mat(2, 4, {0, 0, kNaN, 0, 0, 0, 0, 0})}}, "ClosedSimNotFinite", {"Kx"}},
+        {QP, {{"utarget", th::col({kNaN})}}, "ClosedSimNotFinite", {"utarget"}},
+        {QP, {{"Mlim", th::col({kNaN, 1, 1, 1, 1, 1})}}, "ClosedSimNaNLimit", {"Mlim"}},
+        {QP, {{"Mx", th::mat(6, 2, {0, 0, 0, 0, 0, kInf, 0, 0, 0, 0, 0, 0})}}, "ClosedSimNotFinite", {"Mx"}},
+        {EXPLICIT, {{"H", th::mat(4, 3, {kNaN, -0.6, -0.6, 0.6, 1.2, -1.2, -1.2, 1.2, 0, 0, 0, 0})}},
+         "ClosedSimNotFinite", {"H"}},
+        {EXPLICIT, {{"G", th::col({0, kInf, 0.5})}}, "ClosedSimNotFinite", {"G"}},
+        {EXPLICIT, {{"thmin", th::col({-100, kInf, -100})}}, "ClosedSimBadBound", {"thmin"}},
+        {EXPLICIT, {{"thmax", th::col({100, 100, -kInf})}}, "ClosedSimBadBound", {"thmax"}},
+        {EXPLICIT, {{"thmax", th::col({kNaN, 100, 100})}}, "ClosedSimBadBound", {"thmax"}},
+        // The iteration limit must round to 1 .. 32767.
+        {QP, {{"maxiter", th::num(65536)}}, "ClosedSimBadMaxiter", {"maxiter"}},
+        {QP, {{"maxiter", th::num(65537)}}, "ClosedSimBadMaxiter", {"maxiter"}},
+        {QP, {{"maxiter", th::num(32767.5)}}, "ClosedSimBadMaxiter", {"maxiter"}},
+        {QP, {{"maxiter", th::num(1e308)}}, "ClosedSimBadMaxiter", {"maxiter"}},
+        {QP, {{"maxiter", th::num(kInf)}}, "ClosedSimBadMaxiter", {"maxiter"}},
+        {QP, {{"maxiter", th::num(kNaN)}}, "ClosedSimBadMaxiter", {"maxiter"}},
+        {QP, {{"maxiter", th::num(-1)}}, "ClosedSimBadMaxiter", {"maxiter"}},
+        {QP, {{"maxiter", th::num(0.4)}}, "ClosedSimBadMaxiter", {"maxiter"}},
         // Explicit mode.
         {EXPLICIT, {{"nr", th::num(1.5)}}, "ClosedSimBadCount", {"nr"}},
         {EXPLICIT, {{"F", th::mat(2, 3, std::vector<double>(6, 0.0))}}, "ClosedSimSize", {"F", "nu*nr"}},
@@ -420,7 +446,13 @@ TEST(SimEntry, DataOfTheModeNotInUseIsNotLookedAt)
             for (const char *n : {"Kx", "Kr", "Hinv", "Linv", "Ac", "Mx"}) in[n] = th::mat(0, 0, {});
         if (m != EXPLICIT)
             for (const char *n : {"F", "G", "H", "i1", "thmin"}) in[n] = th::col({std::nan("")});
-        if (m == OPEN) in["myindex"] = th::col({1});
+        if (m == OPEN) {
+            in["myindex"] = th::col({1});
+            in["Cm"] = th::mat(1, 2, {kNaN, 0}); // the estimator is not run in open loop
+            in["Dvm"] = th::mat(1, 1, {kInf});
+            in["M"] = th::mat(2, 1, {kNaN, 0});
+        }
+        if (m != QP) in["maxiter"] = th::num(kNaN);
         EXPECT_EQ(sim::run(in).size(), 6u) << m;
         EXPECT_EQ(in["xoff"].to_vector(), (Vec{0.5, -0.25})) << m;
     }
@@ -429,8 +461,32 @@ TEST(SimEntry, DataOfTheModeNotInUseIsNotLookedAt)
     Inputs in = any_mode(QP);
     in["isQP"] = tessel::make_bool(false);
     for (const char *n : {"Linv", "Ac", "Mx", "Mu1", "Mv"}) in[n] = th::mat(0, 0, {});
-    in["Mlim"] = th::col({1});
+    in["Mlim"] = th::col({kNaN});
+    in["maxiter"] = th::num(-1);
     EXPECT_EQ(sim::run(in).size(), 6u);
+}
+
+// Infinities that mean "no bound" are accepted, and the iteration limit is rounded.
+TEST(SimEntry, NoBoundInfinitiesAndRoundedLimits)
+{
+    Inputs law = any_mode(EXPLICIT);
+    law["thmin"] = th::col({-kInf, -100, -kInf});
+    law["thmax"] = th::col({kInf, kInf, 100});
+    EXPECT_EQ(sim::run(law).size(), 6u);
+    for (double maxiter : {0.5, 2.6, 32767.4}) {
+        Inputs qp = any_mode(QP);
+        qp["maxiter"] = th::num(maxiter);
+        EXPECT_EQ(sim::run(qp).size(), 6u) << maxiter;
+    }
+    // The entry of a matrix at fault is given as (row, column).
+    Inputs qp = any_mode(QP);
+    qp["Ac"] = th::mat(6, 4, [] {
+        Vec v(24, 0.0);
+        v[7] = kNaN;
+        return v;
+    }());
+    const std::string msg = th::call_error("closedsim", 6, qp.args).what();
+    EXPECT_NE(msg.find("\"Ac\" holds NaN at entry (2, 2)"), std::string::npos) << msg;
 }
 
 } // namespace

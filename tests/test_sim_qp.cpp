@@ -3,6 +3,7 @@
 // the reference and disturbance windows the controller sees, and failing steps.
 #include <cmath>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "harness.hpp"
@@ -213,14 +214,15 @@ TEST(SimQp, ReferenceAndDisturbanceWindows)
 
 TEST(SimQp, FailingStepsHoldTheMove)
 {
-    // z1 >= 1 and -z1 >= 1: infeasible at every step; and a feasible problem whose
-    // iteration limit 32768 wraps to -32768 in 16 bits: status 0.0.
+    // z1 >= 1 and -z1 >= 1: infeasible at every step; and z1 >= 1, -z1 >= -1, feasible
+    // but needing more than the one iteration allowed at the first step: status 0.0
+    // (the flags it leaves solve the next step).
     struct Case {
         Value Mlim;
         double maxiter;
         bool infeasible;
     };
-    for (const Case &c : {Case{th::col({-1, -1}), 50, true}, Case{th::col({1, 1}), 32768, false}}) {
+    for (const Case &c : {Case{th::col({-1, -1}), 50, true}, Case{th::col({-1, 1}), 1, false}}) {
         Inputs in = window_probe(3, 1);
         in["isQP"] = tessel::make_bool(true);
         in["degrees"] = th::num(2);
@@ -242,7 +244,7 @@ TEST(SimQp, FailingStepsHoldTheMove)
         in["un_signal"] = th::mat(1, 2, {0.125, 0.0625});
         std::vector<Value> out = sim::run(in);
         const double noise[3] = {0.125, 0.0625, 0.0625};
-        for (int t = 0; t < 3; ++t) {
+        for (int t = 0; t < (c.infeasible ? 3 : 1); ++t) {
             if (c.infeasible) {
                 EXPECT_LT(at(out[4], t, 0), 0.0) << t;
             } else {
@@ -251,6 +253,127 @@ TEST(SimQp, FailingStepsHoldTheMove)
             EXPECT_EQ(at(out[0], t, 0), (0.5 + 0.25) + noise[t]) << t;
         }
     }
+}
+
+// A signal or an initial state that is not a number makes the step's move not finite:
+// the move is held with status -3 at every step, in QP mode on either road and in
+// explicit mode (region 0), with NaN only where the signal itself is recorded.
+TEST(SimQp, NonFiniteSignalsHoldTheMove)
+{
+    struct Case {
+        const char *what;
+        bool isQP, isexplicit;
+        const char *input;
+        Value value;
+    };
+    const double kNaN = th::kNaN, kInf = th::kInf;
+    const Case cases[] = {
+        {"NaN state, constrained", true, false, "x0", th::col({kNaN, 0})},
+        {"NaN state, unconstrained", false, false, "x0", th::col({kNaN, 0})},
+        {"NaN state, explicit law", false, true, "x0", th::col({kNaN, 0})},
+        {"infinite state, explicit law", false, true, "x0", th::col({kInf, 0})},
+        {"NaN reference, constrained", true, false, "ref_signal", th::mat(1, 1, {kNaN})},
+        {"infinite reference, unconstrained", false, false, "ref_signal", th::mat(1, 1, {-kInf})},
+        {"NaN measurement noise, explicit law", false, true, "mn_signal", th::mat(1, 1, {kNaN})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Inputs in = constrained_loop(4);
+        if (c.isexplicit) sim::set_saturated_law(in, {0.6, 1.2}, 0.5, 100);
+        in["isQP"] = tessel::make_bool(c.isQP);
+        in["M"] = th::mat(2, 1, {0.5, 0.2});
+        in["lastu"] = th::col({0.25});
+        in["uoff"] = th::col({0.5});
+        if (std::string(c.input) == "x0") {
+            in["xp0"] = c.value;
+            in["lastx"] = c.value;
+        } else {
+            in[c.input] = c.value;
+        }
+        std::vector<Value> out = sim::run(in);
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(at(out[4], t, 0), -3.0) << t;
+            EXPECT_EQ(at(out[0], t, 0), 0.5 + 0.25) << t;
+            EXPECT_EQ(at(out[5], t, 0), 0.0) << t;
+        }
+    }
+}
+
+// A row with Mlim = -Inf (z >= +Inf) can never hold: every step is infeasible and holds
+// the move. Mlim = +Inf is a row that never binds: the run is that of a bound too far
+// away to matter, bit for bit.
+TEST(SimQp, InfiniteLimits)
+{
+    Inputs in = constrained_loop(6);
+    Vec lim = sim::to_mat(in["Mlim"]).v;
+    lim[0] = -th::kInf;
+    in["Mlim"] = th::col(lim);
+    in["lastu"] = th::col({0.25});
+    std::vector<Value> out = sim::run(in);
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_EQ(at(out[4], t, 0), -1.0) << t;
+        EXPECT_EQ(at(out[0], t, 0), 0.25) << t;
+    }
+    Inputs inf = constrained_loop(6), far = constrained_loop(6);
+    lim = sim::to_mat(inf["Mlim"]).v;
+    lim[0] = th::kInf;
+    inf["Mlim"] = th::col(lim);
+    lim[0] = 1e300;
+    far["Mlim"] = th::col(lim);
+    std::vector<Value> a = sim::run(inf), b = sim::run(far);
+    for (int k = 0; k < 6; ++k) th::expect_same_bits(a[k].to_vector(), b[k].to_vector(), "output " + std::to_string(k));
+    for (int t = 0; t < 6; ++t) EXPECT_GE(at(a[4], t, 0), 1.0) << t;
+}
+
+// Linv must be the inverse of the lower factor L of H = L L', so that Linv' Linv =
+// Hinv. Factors computed apart from a Hessian of condition 1e8 pass; the inverse of the
+// upper factor, Hinv itself and zero are refused, naming Linv.
+TEST(SimQp, LinvMustFactorHinv)
+{
+    Inputs in = constrained_loop(3);
+    const Mat H = sim::set_mpc(in, 4, 1.0, 0.1, 0.5);
+    const Mat L = sim::cholesky_lower(H);
+    struct Case {
+        const char *what;
+        Mat Linv;
+    };
+    const Case wrong[] = {
+        {"inverse of the upper factor", sim::inverse(sim::transpose(L))},
+        {"Hinv", sim::inverse(H)},
+        {"zero", Mat(H.rows, H.cols)},
+    };
+    for (const Case &c : wrong) {
+        Inputs bad = in;
+        bad["Linv"] = sim::value(c.Linv);
+        tessel::Error e = th::call_error("closedsim", 6, bad.args);
+        EXPECT_EQ(e.id(), "RHC:computation:ClosedSimLinvNotFactor") << c.what;
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find("\"Linv\""), std::string::npos) << msg;
+        EXPECT_NE(msg.find("\"Hinv\""), std::string::npos) << msg;
+    }
+    // H = Q diag(1 .. 1e8) Q' with Q a product of plane rotations, the slack's entry
+    // kept apart, then Hinv and Linv each computed from H.
+    const int n = H.rows;
+    Mat Q(n - 1, n - 1);
+    for (int i = 0; i < n - 1; ++i) Q(i, i) = 1.0;
+    for (int i = 0; i + 1 < n - 1; ++i) {
+        const double c = std::cos(0.7 + i), s = std::sin(0.7 + i);
+        Mat G(n - 1, n - 1);
+        for (int k = 0; k < n - 1; ++k) G(k, k) = 1.0;
+        G(i, i) = c, G(i + 1, i + 1) = c, G(i, i + 1) = -s, G(i + 1, i) = s;
+        Q = sim::mul(Q, G);
+    }
+    Mat D(n - 1, n - 1);
+    for (int i = 0; i < n - 1; ++i) D(i, i) = std::pow(1e8, static_cast<double>(i) / (n - 2));
+    const Mat Hq = sim::mul(sim::mul(Q, D), sim::transpose(Q));
+    Mat Hc(n, n);
+    for (int i = 0; i < n - 1; ++i)
+        for (int j = 0; j < n - 1; ++j) Hc(i, j) = 0.5 * (Hq(i, j) + Hq(j, i));
+    Hc(n - 1, n - 1) = 2e5;
+    Inputs ill = in;
+    ill["Hinv"] = sim::value(sim::inverse(Hc));
+    ill["Linv"] = sim::value(sim::inverse(sim::cholesky_lower(Hc)));
+    EXPECT_EQ(sim::run(ill).size(), 6u);
 }
 
 TEST(SimQp, UnwindsAtEveryAllocationFailure)

@@ -102,7 +102,12 @@ TEST(PwaLaw, RegionSearchBoxAndLaw)
         double status, region, u;
     };
     Law box = two_regions(1.5);
-    Law nan_th = two_regions(kNaN); // passes the box; every row gives NaN: region 1 found
+    Law nan_th = two_regions(kNaN); // would pass the box and every region row: refused
+    Law inf_th = two_regions(kInf);
+    inf_th.thmax = {kInf}; // inside the box, but not a number the law can use
+    Law overflow = two_regions(0.5);
+    overflow.F = {2, 1e308};
+    overflow.G = {10, 1.7e308}; // region 2's law value overflows
     Law outside = two_regions(0.5); // both regions exclude th: the smaller worst wins
     outside.K = {-0.25, -0.75};     // worsts 0.75 and 0.25 -> region 2
     Law tie = two_regions(0.5);
@@ -120,7 +125,9 @@ TEST(PwaLaw, RegionSearchBoxAndLaw)
         {"boundary th = 0 goes to region 1", two_regions(0.0), 1, 1, (0.25 + (10 + 2 * 0.0)) + 100},
         {"th = 0.5 in region 2", two_regions(0.5), 1, 2, (0.25 + (20 + 3 * 0.5)) + 100},
         {"outside the box: held", box, 0, 0, (0.25 + 0.0) + 100},
-        {"NaN th passes the box", nan_th, 1, 1, kNaN},
+        {"NaN th: held", nan_th, -3, 0, (0.25 + 0.0) + 100},
+        {"infinite th within an unbounded box: held", inf_th, -3, 0, (0.25 + 0.0) + 100},
+        {"law value not finite: held", overflow, -3, 0, (0.25 + 0.0) + 100},
         {"least violated region", outside, -1, 2, (0.25 + (20 + 3 * 0.5)) + 100},
         {"tie keeps the earlier region", tie, -1, 1, (0.25 + (10 + 2 * 0.5)) + 100},
         {"region without rows", empty, 1, 2, (0.25 + (20 + 3 * 0.5)) + 100},
@@ -133,17 +140,13 @@ TEST(PwaLaw, RegionSearchBoxAndLaw)
         EXPECT_EQ(m.status, c.status);
         EXPECT_EQ(m.region, c.region);
         ASSERT_EQ(m.u.size(), 1u);
-        if (std::isnan(c.u)) {
-            EXPECT_TRUE(std::isnan(m.u[0]));
-        } else {
-            EXPECT_EQ(m.u[0], c.u);
-        }
+        EXPECT_EQ(m.u[0], c.u);
     }
 }
 
 TEST(PwaLaw, NoRegionChosenHoldsTheMove)
 {
-    // nr of 0 or NaN, or every region violated by realmax or more: status -1, region 0,
+    // nr of 0 or NaN, or every region violated by realmax or more: status -2, region 0,
     // u = lastu + uoff, and no row of F or G is read (F and G are empty here).
     Law none = two_regions(0.5);
     none.nr = 0;
@@ -162,7 +165,7 @@ TEST(PwaLaw, NoRegionChosenHoldsTheMove)
     huge.nr = 2;
     for (const Law &w : {none, nan_nr, huge}) {
         Move m = evaluate(w);
-        EXPECT_EQ(m.status, -1.0);
+        EXPECT_EQ(m.status, -2.0);
         EXPECT_EQ(m.region, 0.0);
         EXPECT_EQ(m.u, Vec{0.25 + 100});
     }

@@ -103,6 +103,16 @@ const Entry kEntries[] = {
      "Region {1} of \"i1\" and \"i2\" must take its rows from 1 to {2}, the rows of \"H\" (or have i2 below i1)."},
     {"RHC:computation:ClosedSimParameterLength",
      "The index vectors \"xunfindex\", \"refunfindex\", \"uunfindex\" and \"mdunfindex\" pick {1} entries, more than \"np\" ({2})."},
+    {"RHC:computation:ClosedSimNotFinite",
+     "Input \"{1}\" holds {2} at entry {3}: the models', the estimator's and the controller's fixed data must be finite."},
+    {"RHC:computation:ClosedSimNaNLimit",
+     "Input \"{1}\" holds NaN at entry {3}: each entry must be a number (Inf for a row that never binds)."},
+    {"RHC:computation:ClosedSimBadBound",
+     "Input \"{1}\" holds {2} at entry {3}: the parameter box takes finite bounds, or -Inf in \"thmin\" and Inf in \"thmax\" where a side has no bound."},
+    {"RHC:computation:ClosedSimBadMaxiter",
+     "Input \"{1}\" ({2}) must round to a whole number from 1 to 32767: the quadratic-program solver's iteration limit, counted in 16 bits."},
+    {"RHC:computation:ClosedSimLinvNotFactor",
+     "Input \"{1}\" must be the inverse of the lower triangular factor L of the Hessian (H = L*L'), so that {1}'*{1} equals \"Hinv\"; {1}'*{1} differs from \"Hinv\" by {2} times sqrt(Hinv(i,i)*Hinv(j,j)) in an entry (i, j), more than the 1e-6 allowed."},
 
 
     // ---- language ----
