@@ -134,11 +134,19 @@ extern "C" real_T KWIKfactor_work(const tqxArray_real_T *Ac, const tqxArray_int1
         }
     }
     /* neg_reduced_hinv(i,j) = 0.0 - T(i,k+1)*T(j,k+1) - ... - T(i,n)*T(j,n) on and
-     * above the diagonal, then mirrored. */
+     * above the diagonal, then mirrored. Four terms are taken per pass over a column,
+     * subtracted one after another, so each element still sees them in the order of l. */
     for (j = 0; j < n; j++) {
         real_T *__restrict dst = &nrh[j * n];
         tqx_fill(dst, j + 1, 0.0);
-        for (l = k; l < n; l++) {
+        for (l = k; l + 4 <= n; l += 4) {
+            const real_T *t0 = &Td[l * n], *t1 = t0 + n, *t2 = t1 + n, *t3 = t2 + n;
+            real_T a0 = t0[j], a1 = t1[j], a2 = t2[j], a3 = t3[j];
+            for (i = 0; i <= j; i++) {
+                dst[i] = dst[i] - t0[i] * a0 - t1[i] * a1 - t2[i] * a2 - t3[i] * a3;
+            }
+        }
+        for (; l < n; l++) {
             const real_T *tcol = &Td[l * n];
             real_T tjl = tcol[j];
             for (i = 0; i <= j; i++) {
@@ -149,11 +157,20 @@ extern "C" real_T KWIKfactor_work(const tqxArray_real_T *Ac, const tqxArray_int1
             nrh[j + i * n] = dst[i];
         }
     }
-    /* active_gain(i,j) = 0.0 + T(i,j)*r_inv(j,j) + ... + T(i,k)*r_inv(j,k). */
+    /* active_gain(i,j) = 0.0 + T(i,j)*r_inv(j,j) + ... + T(i,k)*r_inv(j,k), four terms
+     * per pass, added in the order of l. */
     for (j = 0; j < k; j++) {
         real_T *__restrict dst = &ag[j * n];
         tqx_fill(dst, n, 0.0);
-        for (l = j; l < k; l++) {
+        for (l = j; l + 4 <= k; l += 4) {
+            const real_T *t0 = &Td[l * n], *t1 = t0 + n, *t2 = t1 + n, *t3 = t2 + n;
+            real_T r0 = ri[j + l * n], r1 = ri[j + (l + 1) * n], r2 = ri[j + (l + 2) * n],
+                   r3 = ri[j + (l + 3) * n];
+            for (i = 0; i < n; i++) {
+                dst[i] = dst[i] + t0[i] * r0 + t1[i] * r1 + t2[i] * r2 + t3[i] * r3;
+            }
+        }
+        for (; l < k; l++) {
             const real_T *tcol = &Td[l * n];
             real_T rjl = ri[j + l * n];
             for (i = 0; i < n; i++) {

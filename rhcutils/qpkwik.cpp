@@ -5,6 +5,8 @@
  * set from scratch with KWIKfactor. */
 #include "qpkwik.h"
 
+#include <math.h>
+
 #include "tqx_constants.h"
 
 #include "AddConstraint.h"
@@ -118,18 +120,33 @@ static void view_row(qp_work *wk, int32_t e, int32_t n)
 }
 
 /* The largest |a(j)*x(j)| of n products with NaN products skipped; NaN when every
- * product is NaN or n is 0. Each product is formed and made absolute as a record of
- * them would be; the magnitudes are at least 0, so a running maximum from -1 that only
- * a strictly larger value replaces keeps the first largest value. */
+ * product is NaN or n is 0. The magnitudes (fabs, as muDoubleScalarAbs) are at least
+ * +0 and a NaN never passes a comparison, so four running maxima from -1, each
+ * replaced only by a strictly larger value, give the value of the first largest entry
+ * in any order. */
 static real_T row_scale(const real_T *a, const real_T *x, int32_t n)
 {
-    real_T s = -1.0;
-    int32_t j;
-    for (j = 0; j < n; j++) {
-        real_T v = muDoubleScalarAbs(a[j] * x[j]);
-        s = v > s ? v : s;
+    real_T s0 = -1.0, s1 = -1.0, s2 = -1.0, s3 = -1.0;
+    real_T v;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        v = fabs(a[j] * x[j]);
+        s0 = v > s0 ? v : s0;
+        v = fabs(a[j + 1] * x[j + 1]);
+        s1 = v > s1 ? v : s1;
+        v = fabs(a[j + 2] * x[j + 2]);
+        s2 = v > s2 ? v : s2;
+        v = fabs(a[j + 3] * x[j + 3]);
+        s3 = v > s3 ? v : s3;
     }
-    return s < 0.0 ? txGetNaN() : s;
+    for (; j < n; j++) {
+        v = fabs(a[j] * x[j]);
+        s0 = v > s0 ? v : s0;
+    }
+    s0 = s1 > s0 ? s1 : s0;
+    s2 = s3 > s2 ? s3 : s2;
+    s0 = s2 > s0 ? s2 : s0;
+    return s0 < 0.0 ? txGetNaN() : s0;
 }
 
 /* Cold reset: no row active, every flag and list position 0 (m entries each). */
