@@ -30,8 +30,8 @@ extern "C" void kwik_work_carve(int16_t n, real_T *block, kwik_work *wk)
     wk->lapack = wk->row + line_slice(nn, sizeof(real_T));
 }
 
-/* B (n-by-n, zero-filled first) gets Linv*a_i in column i for the k active rows; row
- * holds n doubles for the copy of each row of Ac. */
+/* B (n-by-n) becomes [Linv*a_1, ..., Linv*a_k, 0, ..., 0] for the k active rows (k <= n,
+ * rows(Linv) <= n); row holds n doubles for the copy of each row of Ac. */
 static void transformed_normals(const tqxArray_real_T *Ac, const tqxArray_int16_T *active_list,
                                 int32_t k, const tqxArray_real_T *Linv, real_T *B, int32_t n,
                                 real_T *row)
@@ -40,8 +40,16 @@ static void transformed_normals(const tqxArray_real_T *Ac, const tqxArray_int16_
     int32_t take = muIntScalarMin_sint32(Ac->size[1], n);
     int32_t a_size[1], p_size[1];
     tqxArray_real_T a, p;
+    int32_t lrows = Linv->size[0];
     int32_t i, j;
-    tqx_fill(B, n * n, 0.0);
+    /* The product fills rows 1..lrows of each of the first k columns; everything else
+     * is zero. */
+    if (lrows < n) {
+        for (i = 0; i < k; i++) {
+            tqx_fill(&B[i * n + lrows], n - lrows, 0.0);
+        }
+    }
+    tqx_fill(&B[k * n], (n - k) * n, 0.0);
     tqx_view(&a, a_size, 1, row, n);
     a_size[0] = n;
     for (i = 0; i < k; i++) {

@@ -50,8 +50,7 @@ static int64_t larger(int64_t p, int64_t q)
     return p > q ? p : q;
 }
 
-/* Sizes *block and carves wk: the five n-by-n matrices with the extents of Linv
- * (zero-filled), r (n), constraint_scale (m, or numel(b) when larger), rhs (numel(f) + n),
+/* Sizes *block and carves wk: the five n-by-n matrices with the extents of Linv, r (n), constraint_scale (m, or numel(b) when larger), rhs (numel(f) + n),
  * sol (2n), z and La (n, or the rows of Hinv or Linv when more), the row view a (over
  * AcT), the m rows of Ac copied out and KWIKfactor's arrays. */
 static void carve_work(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
@@ -99,14 +98,20 @@ static void carve_work(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
         if (slices[k].ndims == 2) {
             wk->extents[k][0] = Linv->size[0];
             wk->extents[k][1] = Linv->size[1];
-            tqx_fill(slices[k].view->data, (int32_t)nn, 0.0);
         }
+    }
+    /* KWIKfactor's outputs start as zeros; dual_hess and reduced_hinv are written
+     * before they are read. */
+    for (k = 0; k < 3; k++) {
+        tqx_fill(slices[k].view->data, (int32_t)nn, 0.0);
     }
     tqx_view(&wk->a, wk->extents[QP_VIEWS - 1], 1, NULL, nv);
     wk->AcT = block->data + rows_at;
-    for (j = 0; j < nv; j++) {
-        for (i = 0; i < m; i++) {
-            wk->AcT[j + (int64_t)i * wk->ldT] = Ac->data[i + j * ldA];
+    for (i = 0; i < m; i++) {
+        real_T *__restrict dst = &wk->AcT[(int64_t)i * wk->ldT];
+        const real_T *src = &Ac->data[i];
+        for (j = 0; j < nv; j++) {
+            dst[j] = src[(int64_t)j * ldA];
         }
     }
     kwik_work_carve(n, block->data + kwik_at, &wk->kwik);
