@@ -107,11 +107,25 @@ static void carve_work(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
     }
     tqx_view(&wk->a, wk->extents[QP_VIEWS - 1], 1, NULL, nv);
     wk->AcT = block->data + rows_at;
-    for (i = 0; i < m; i++) {
+    /* Four rows at a time, so that each column of Ac is read in runs of four. */
+    for (i = 0; i + 4 <= m; i += 4) {
+        real_T *__restrict d0 = &wk->AcT[(int64_t)i * wk->ldT];
+        real_T *__restrict d1 = d0 + wk->ldT;
+        real_T *__restrict d2 = d1 + wk->ldT;
+        real_T *__restrict d3 = d2 + wk->ldT;
+        const real_T *src = &Ac->data[i];
+        for (j = 0; j < nv; j++, src += ldA) {
+            d0[j] = src[0];
+            d1[j] = src[1];
+            d2[j] = src[2];
+            d3[j] = src[3];
+        }
+    }
+    for (; i < m; i++) {
         real_T *__restrict dst = &wk->AcT[(int64_t)i * wk->ldT];
         const real_T *src = &Ac->data[i];
-        for (j = 0; j < nv; j++) {
-            dst[j] = src[(int64_t)j * ldA];
+        for (j = 0; j < nv; j++, src += ldA) {
+            dst[j] = *src;
         }
     }
     kwik_work_carve(n, block->data + kwik_at, &wk->kwik);
