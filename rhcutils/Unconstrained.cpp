@@ -8,14 +8,15 @@ extern "C" void Unconstrained(const tqxArray_real_T *Hinv, const tqxArray_real_T
 {
     tqxArray_real_T *row = NULL;
     int32_t cols = Hinv->size[1];
+    int32_t ld = Hinv->size[0];
     int32_t i, j;
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&row, 2);
+    tqx_resize_nofill(row, 1, cols);
     for (i = 0; i < n; i++) {
-        int32_t hrow = i + 1;
-        tqx_take_rows(Hinv, &hrow, 1, row);
+        /* Row i of Hinv, negated as it is copied. */
         for (j = 0; j < cols; j++) {
-            row->data[j] = -row->data[j];
+            row->data[j] = -Hinv->data[i + (int64_t)j * ld];
         }
         x->data[i] = xdot(cols, row->data, f->data);
     }

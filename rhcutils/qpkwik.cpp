@@ -5,6 +5,8 @@
  * set from scratch with KWIKfactor. */
 #include "qpkwik.h"
 
+#include <math.h>
+
 #include "tqx_constants.h"
 
 #include "AddConstraint.h"
@@ -12,9 +14,8 @@
 #include "KWIKfactor.h"
 #include "Unconstrained.h"
 #include "abs_col.h"
-#include "abs_row.h"
-#include "extreme_skip_nan.h"
 #include "fill_column.h"
+#include "line_slices.h"
 #include "mtimes.h"
 #include "norm.h"
 #include "xdot.h"
@@ -29,6 +30,142 @@
  * is taken; a smaller positive w only when the point it reaches holds the rows (see
  * the comment at the full step). */
 #define FULL_STEP_GUARD 100.0
+
+/* The working arrays of one solve, all slices of one block sized at the start, so that
+ * no pass allocates: views that borrow the block, with their extents kept here; the
+ * rows of Ac, each a contiguous stretch (row i at AcT + i*ldT); KWIKfactor's own. */
+enum { QP_VIEWS = 12 };
+typedef struct qp_work {
+    tqxArray_real_T r_inv, active_gain, neg_reduced_hinv, dual_hess, reduced_hinv, r,
+        constraint_scale, rhs, sol, z, La, a;
+    int32_t extents[QP_VIEWS][2];
+    real_T *AcT;
+    int32_t ldT;
+    kwik_work kwik;
+} qp_work;
+
+static int64_t larger(int64_t p, int64_t q)
+{
+    return p > q ? p : q;
+}
+
+/* Sizes *block and carves wk: the five n-by-n matrices with the extents of Linv, r (n), constraint_scale (m, or numel(b) when larger), rhs (numel(f) + n),
+ * sol (2n), z and La (n, or the rows of Hinv or Linv when more), the row view a (over
+ * AcT), the m rows of Ac copied out and KWIKfactor's arrays. */
+static void carve_work(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
+                       const tqxArray_real_T *Ac, const tqxArray_real_T *b, int32_t nf,
+                       int32_t m, int16_t n, tqxArray_real_T *block, qp_work *wk)
+{
+    int32_t nv = n > 0 ? n : 0;
+    int64_t nn = larger((int64_t)nv * nv, tqx_numel(Linv->size, Linv->ndims));
+    int64_t col = larger(nv, larger(Hinv->size[0], Linv->size[0]));
+    const struct {
+        tqxArray_real_T *view;
+        int32_t ndims;
+        int64_t count;
+    } slices[QP_VIEWS - 1] = {
+        {&wk->r_inv, 2, nn},
+        {&wk->active_gain, 2, nn},
+        {&wk->neg_reduced_hinv, 2, nn},
+        {&wk->dual_hess, 2, nn},
+        {&wk->reduced_hinv, 2, nn},
+        {&wk->r, 1, nv},
+        {&wk->constraint_scale, 1, larger(m, tqx_numel(b->size, b->ndims))},
+        {&wk->rhs, 1, (int64_t)nf + nv},
+        {&wk->sol, 1, 2 * (int64_t)nv},
+        {&wk->z, 1, col},
+        {&wk->La, 1, col},
+    };
+    int64_t offset[QP_VIEWS];
+    int32_t ldA = Ac->size[0];
+    int32_t i, j, k;
+    wk->ldT = (int32_t)line_slice(nv, sizeof(real_T));
+    offset[0] = 0;
+    for (k = 0; k < QP_VIEWS - 1; k++) {
+        offset[k + 1] = offset[k] + line_slice(slices[k].count, sizeof(real_T));
+    }
+    int64_t rows_at = offset[QP_VIEWS - 1];
+    int64_t kwik_at = rows_at + (int64_t)wk->ldT * m;
+    int64_t total = kwik_at + kwik_work_length(n);
+    if (total > TQX_MAX_ELEMENTS) {
+        tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
+    }
+    tqx_resize_nofill(block, (int32_t)total, 1);
+    for (k = 0; k < QP_VIEWS - 1; k++) {
+        tqx_view(slices[k].view, wk->extents[k], slices[k].ndims, block->data + offset[k],
+                 (int32_t)slices[k].count);
+        if (slices[k].ndims == 2) {
+            wk->extents[k][0] = Linv->size[0];
+            wk->extents[k][1] = Linv->size[1];
+        }
+    }
+    /* KWIKfactor's outputs start as zeros; dual_hess and reduced_hinv are written
+     * before they are read. */
+    for (k = 0; k < 3; k++) {
+        tqx_fill(slices[k].view->data, (int32_t)nn, 0.0);
+    }
+    tqx_view(&wk->a, wk->extents[QP_VIEWS - 1], 1, NULL, nv);
+    wk->AcT = block->data + rows_at;
+    /* Four rows at a time, so that each column of Ac is read in runs of four. */
+    for (i = 0; i + 4 <= m; i += 4) {
+        real_T *__restrict d0 = &wk->AcT[(int64_t)i * wk->ldT];
+        real_T *__restrict d1 = d0 + wk->ldT;
+        real_T *__restrict d2 = d1 + wk->ldT;
+        real_T *__restrict d3 = d2 + wk->ldT;
+        const real_T *src = &Ac->data[i];
+        for (j = 0; j < nv; j++, src += ldA) {
+            d0[j] = src[0];
+            d1[j] = src[1];
+            d2[j] = src[2];
+            d3[j] = src[3];
+        }
+    }
+    for (; i < m; i++) {
+        real_T *__restrict dst = &wk->AcT[(int64_t)i * wk->ldT];
+        const real_T *src = &Ac->data[i];
+        for (j = 0; j < nv; j++, src += ldA) {
+            dst[j] = *src;
+        }
+    }
+    kwik_work_carve(n, block->data + kwik_at, &wk->kwik);
+}
+
+/* a becomes row e (1-based) of Ac, n entries, viewed where the work block holds it. */
+static void view_row(qp_work *wk, int32_t e, int32_t n)
+{
+    wk->a.data = &wk->AcT[(int64_t)(e - 1) * wk->ldT];
+    wk->a.size[0] = n;
+}
+
+/* The largest |a(j)*x(j)| of n products with NaN products skipped; NaN when every
+ * product is NaN or n is 0. The magnitudes (fabs, as muDoubleScalarAbs) are at least
+ * +0 and a NaN never passes a comparison, so four running maxima from -1, each
+ * replaced only by a strictly larger value, give the value of the first largest entry
+ * in any order. */
+static real_T row_scale(const real_T *a, const real_T *x, int32_t n)
+{
+    real_T s0 = -1.0, s1 = -1.0, s2 = -1.0, s3 = -1.0;
+    real_T v;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        v = fabs(a[j] * x[j]);
+        s0 = v > s0 ? v : s0;
+        v = fabs(a[j + 1] * x[j + 1]);
+        s1 = v > s1 ? v : s1;
+        v = fabs(a[j + 2] * x[j + 2]);
+        s2 = v > s2 ? v : s2;
+        v = fabs(a[j + 3] * x[j + 3]);
+        s3 = v > s3 ? v : s3;
+    }
+    for (; j < n; j++) {
+        v = fabs(a[j] * x[j]);
+        s0 = v > s0 ? v : s0;
+    }
+    s0 = s1 > s0 ? s1 : s0;
+    s2 = s3 > s2 ? s3 : s2;
+    s0 = s2 > s0 ? s2 : s0;
+    return s0 < 0.0 ? txGetNaN() : s0;
+}
 
 /* Cold reset: no row active, every flag and list position 0 (m entries each). */
 static void cold_reset(tqxArray_int16_T *active_flags, tqxArray_int16_T *active_list,
@@ -92,30 +229,30 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
                        tqxArray_real_T *x, tqxArray_real_T *lambda, real_T *qp_status)
 {
     tqxArray_int16_T *active_list = NULL;
-    tqxArray_real_T *r_inv = NULL;
-    tqxArray_real_T *active_gain = NULL;
-    tqxArray_real_T *neg_reduced_hinv = NULL;
-    tqxArray_real_T *dual_hess = NULL;
-    tqxArray_real_T *r = NULL;
-    tqxArray_real_T *constraint_scale = NULL;
-    tqxArray_real_T *rhs = NULL;
-    tqxArray_real_T *sol = NULL;
-    tqxArray_real_T *prod = NULL;
-    tqxArray_real_T *prod_abs = NULL;
-    tqxArray_real_T *a = NULL;
-    tqxArray_real_T *gain_col = NULL;
-    tqxArray_real_T *reduced_hinv = NULL;
-    tqxArray_real_T *z = NULL;
-    tqxArray_real_T *La = NULL;
+    tqxArray_real_T *block = NULL;
+    qp_work wk;
+    tqxArray_real_T *r_inv = &wk.r_inv;
+    tqxArray_real_T *active_gain = &wk.active_gain;
+    tqxArray_real_T *neg_reduced_hinv = &wk.neg_reduced_hinv;
+    tqxArray_real_T *dual_hess = &wk.dual_hess;
+    tqxArray_real_T *r = &wk.r;
+    tqxArray_real_T *constraint_scale = &wk.constraint_scale;
+    tqxArray_real_T *rhs = &wk.rhs;
+    tqxArray_real_T *sol = &wk.sol;
+    tqxArray_real_T *a = &wk.a;
+    tqxArray_real_T *reduced_hinv = &wk.reduced_hinv;
+    tqxArray_real_T *z = &wk.z;
+    tqxArray_real_T *La = &wk.La;
+    const real_T *AcT;
     /* Arrays are sized for the rows and variables that exist: a negative count
      * examines nothing. */
     int32_t mrows = m > 0 ? m : 0;
     int32_t nvars = n > 0 ? n : 0;
-    int32_t ldA = Ac->size[0];
+    int32_t ldT;
     int32_t nf = tqx_numel(f->size, f->ndims);
     int16_t n_active = 0;
     int16_t drop_budget, d, e;
-    int32_t i, j, k, v, row;
+    int32_t i, j, k, v;
     boolean_T scale_current = false;
     boolean_T dual_feasible = false;
     real_T x0norm, x1norm, cmin, s, t, t1, t2, w;
@@ -131,27 +268,12 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&active_list, 1);
-    TQX_INIT(&r_inv, 2);
-    TQX_INIT(&active_gain, 2);
-    TQX_INIT(&neg_reduced_hinv, 2);
-    TQX_INIT(&dual_hess, 2);
-    TQX_INIT(&r, 1);
-    TQX_INIT(&constraint_scale, 1);
-    TQX_INIT(&rhs, 1);
-    TQX_INIT(&sol, 1);
-    TQX_INIT(&prod, 2);
-    TQX_INIT(&prod_abs, 2);
-    TQX_INIT(&a, 1);
-    TQX_INIT(&gain_col, 1);
-    TQX_INIT(&reduced_hinv, 2);
-    TQX_INIT(&z, 1);
-    TQX_INIT(&La, 1);
+    TQX_INIT(&block, 1);
     tqx_resize(active_list, mrows, 1);
     tqx_fill(active_list->data, mrows, (int16_t)0);
-    tqx_resize(r_inv, Linv->size[0], Linv->size[1]);
-    tqx_resize(active_gain, Linv->size[0], Linv->size[1]);
-    tqx_resize(neg_reduced_hinv, Linv->size[0], Linv->size[1]);
-    tqx_resize(dual_hess, Linv->size[0], Linv->size[1]);
+    carve_work(Linv, Hinv, Ac, b, nf, mrows, n, block, &wk);
+    AcT = wk.AcT;
+    ldT = wk.ldT;
     fill_column(r, nvars, 0.0);
     fill_column(constraint_scale, mrows, 1.0);
 
@@ -187,8 +309,8 @@ extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
             if ((int32_t)*qp_status > maxiter) {
                 goto main_phase;
             }
-            if (KWIKfactor(Ac, active_list, n_active, Linv, r_inv, active_gain,
-                           neg_reduced_hinv, n) < 0.0) {
+            if (KWIKfactor_work(Ac, active_list, n_active, Linv, r_inv, active_gain,
+                                neg_reduced_hinv, n, &wk.kwik) < 0.0) {
                 cold_reset(active_flags, active_list, &n_active, mrows);
                 continue;
             }
@@ -264,19 +386,13 @@ main_phase:
         cmin = -feas_tol;
         e = 0;
         for (i = 0; i < mrows; i++) {
+            const real_T *acrow = &AcT[(int64_t)i * ldT];
             if (!scale_current) {
-                tqx_resize(prod, 1, nvars);
-                for (j = 0; j < nvars; j++) {
-                    prod->data[j] = Ac->data[i + j * ldA] * x->data[j];
-                }
-                abs_row(prod, prod_abs);
                 constraint_scale->data[i] = muDoubleScalarMax(constraint_scale->data[i],
-                                                              extreme_skip_nan(prod_abs->data, nvars, true, NULL));
+                                                              row_scale(acrow, x->data, nvars));
             }
             if (active_flags->data[i] == 0) {
-                row = i + 1;
-                tqx_take_rows(Ac, &row, 1, a);
-                s = ((xdot(nvars, a->data, x->data)) - b->data[i]) / constraint_scale->data[i];
+                s = ((xdot(nvars, acrow, x->data)) - b->data[i]) / constraint_scale->data[i];
                 if (s < cmin) {
                     cmin = s;
                     e = (int16_t)(i + 1);
@@ -289,25 +405,21 @@ main_phase:
         }
 
         while (e > 0 && (int32_t)*qp_status <= maxiter) {
-            row = e;
-            tqx_take_rows(Ac, &row, 1, a);
+            view_row(&wk, e, nvars);
             if (n_active == 0) {
                 mtimes(Hinv, a, z);
             } else {
-                if (KWIKfactor(Ac, active_list, n_active, Linv, r_inv, active_gain,
-                               neg_reduced_hinv, n) <= 0.0) {
+                if (KWIKfactor_work(Ac, active_list, n_active, Linv, r_inv, active_gain,
+                                    neg_reduced_hinv, n, &wk.kwik) <= 0.0) {
                     *qp_status = -2.0;
                     goto done;
                 }
-                tqx_copy(neg_reduced_hinv, reduced_hinv);
                 for (i = 0; i < n * n; i++) {
-                    reduced_hinv->data[i] = -reduced_hinv->data[i];
+                    reduced_hinv->data[i] = -neg_reduced_hinv->data[i];
                 }
                 mtimes(reduced_hinv, a, z);
                 for (i = 0; i < n_active; i++) {
-                    row = i + 1;
-                    tqx_take_columns(active_gain, &row, 1, gain_col);
-                    r->data[i] = xdot(n, a->data, gain_col->data);
+                    r->data[i] = xdot(n, a->data, &active_gain->data[i * active_gain->size[0]]);
                 }
             }
 
@@ -405,21 +517,7 @@ main_phase:
     }
 
 done:
-    TQX_FREE(&La);
-    TQX_FREE(&z);
-    TQX_FREE(&reduced_hinv);
-    TQX_FREE(&gain_col);
-    TQX_FREE(&a);
-    TQX_FREE(&prod_abs);
-    TQX_FREE(&prod);
-    TQX_FREE(&sol);
-    TQX_FREE(&rhs);
-    TQX_FREE(&constraint_scale);
-    TQX_FREE(&r);
-    TQX_FREE(&dual_hess);
-    TQX_FREE(&neg_reduced_hinv);
-    TQX_FREE(&active_gain);
-    TQX_FREE(&r_inv);
+    TQX_FREE(&block);
     TQX_FREE(&active_list);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

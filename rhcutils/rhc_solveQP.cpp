@@ -11,12 +11,10 @@
 #include "tq_round_int16.h"
 #include "xdot.h"
 
-/* Column i (1-based) of the gain K, copied into g, dotted with w. */
-static real_T gain_term(const tqxArray_real_T *K, int32_t i, const tqxArray_real_T *w,
-                        tqxArray_real_T *g)
+/* Column i (1-based) of the gain K, read where K holds it, dotted with w. */
+static real_T gain_term(const tqxArray_real_T *K, int32_t i, const tqxArray_real_T *w)
 {
-    tqx_take_columns(K, &i, 1, g);
-    return xdot(K->size[0], g->data, w->data);
+    return xdot(K->size[0], &K->data[(int64_t)(i - 1) * K->size[0]], w->data);
 }
 
 /* What the right side b(1..n) leaves to solve: 1.0 when every entry is a number below
@@ -49,7 +47,6 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
                             tqxArray_boolean_T *active_flags, real_T maxiter,
                             tqxArray_real_T *zopt, tqxArray_real_T *f, real_T *qp_status)
 {
-    tqxArray_real_T *g = NULL;
     tqxArray_int16_T *flags16 = NULL;
     tqxArray_real_T *lambda = NULL;
     int32_t n = tqx_count(degrees);
@@ -58,13 +55,11 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
     real_T ready;
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&g, 2);
     fill_column(f, n, 0.0);
     for (i = 1; i <= nf; i++) {
-        f->data[i - 1] = (((gain_term(Kx, i, xQP, g) + gain_term(Kr, i, r, g)) +
-                           gain_term(Ku1, i, u, g)) +
-                          gain_term(Kv, i, vv, g)) +
-                         gain_term(Kut, i, utarget, g);
+        f->data[i - 1] = (((gain_term(Kx, i, xQP) + gain_term(Kr, i, r)) + gain_term(Ku1, i, u)) +
+                          gain_term(Kv, i, vv)) +
+                         gain_term(Kut, i, utarget);
     }
 
     /* The constrained road needs a finite f and a right side it can solve with. */
@@ -116,6 +111,5 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
             fill_column(zopt, n, 0.0);
         }
     }
-    TQX_FREE(&g);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

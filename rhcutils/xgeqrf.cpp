@@ -3,6 +3,8 @@
 
 #include <lapacke.h>
 
+#include "any_nan.h"
+
 extern "C" void xgeqrf(tqxArray_real_T *A, tqxArray_real_T *tau)
 {
     int32_t rows = A->size[0];
@@ -18,5 +20,22 @@ extern "C" void xgeqrf(tqxArray_real_T *A, tqxArray_real_T *tau)
     if (info != 0) {
         tqx_fill(A->data, rows * cols, txGetNaN());
         tqx_fill(tau->data, p, txGetNaN());
+    }
+}
+
+extern "C" void xgeqrf_work(real_T *A, int32_t rows, int32_t cols, real_T *tau, real_T *work, int32_t lwork)
+{
+    int32_t p = muIntScalarMin_sint32(rows, cols);
+    lapack_int info = 0;
+    /* LAPACKE refuses a matrix with a NaN (argument 4) before LAPACK sees it. */
+    if (any_nan(A, rows * cols)) {
+        info = -4;
+    } else {
+        lapack_int lw = lwork;
+        LAPACK_dgeqrf(&rows, &cols, A, &rows, tau, work, &lw, &info);
+    }
+    if (info != 0) {
+        tqx_fill(A, rows * cols, txGetNaN());
+        tqx_fill(tau, p, txGetNaN());
     }
 }

@@ -2,6 +2,7 @@
 #include <lapacke.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -12,6 +13,7 @@
 #include "qp_fixtures.hpp"
 #include "qr_full.h"
 #include "xgeqrf.h"
+#include "xorgqr.h"
 
 namespace {
 
@@ -282,6 +284,37 @@ TEST(QpFactor, AbsoluteValuesOfRowAndColumn)
         tqxFree_real_T(&c);
         tqxFree_real_T(&y);
     });
+}
+
+// The square factorisation on the caller's workspace gives the bits of qr_full, which
+// goes through LAPACKE: on data with zero columns as the active set makes them, and on
+// a NaN (refused before LAPACK runs) or an infinity (NaN only after the factorisation).
+TEST(QpFactor, SquareQrOnCallersWorkspaceHasTheBitsOfTheFullQr)
+{
+    std::mt19937 g(17);
+    std::normal_distribution<double> nd;
+    for (int n : {1, 2, 5, 17, 30}) {
+        for (double bad : {0.0, th::kNaN, th::kInf}) {
+            std::vector<double> a(static_cast<size_t>(n * n), 0.0);
+            for (int j = 0; j < (n + 1) / 2; ++j)
+                for (int i = 0; i < n; ++i) a[static_cast<size_t>(i + j * n)] = nd(g);
+            if (bad != 0.0) a[static_cast<size_t>(n - 1)] = bad;
+            const std::string what = "n " + std::to_string(n) + ", " + std::to_string(bad);
+            QR ref = qr_of(n, n, a);
+            std::vector<double> q = a, tau(static_cast<size_t>(n));
+            std::vector<double> work(static_cast<size_t>(xorgqr_workspace(n)));
+            ASSERT_GE(static_cast<int>(work.size()), n) << what;
+            th::in_frame([&] {
+                xgeqrf_work(q.data(), n, n, tau.data(), work.data(), static_cast<int32_t>(work.size()));
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i <= j; ++i)
+                        EXPECT_EQ(std::memcmp(&q[static_cast<size_t>(i + j * n)], &ref.R[static_cast<size_t>(i + j * n)], 8), 0)
+                            << what << ": R(" << i << "," << j << ")";
+                xorgqr_work(q.data(), n, tau.data(), work.data(), static_cast<int32_t>(work.size()));
+            });
+            EXPECT_EQ(std::memcmp(q.data(), ref.Q.data(), q.size() * 8), 0) << what << ": Q";
+        }
+    }
 }
 
 } // namespace

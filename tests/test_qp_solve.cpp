@@ -256,7 +256,7 @@ TEST(QpSolve, EveryFailedAllocationUnwindsCleanly)
             EXPECT_EQ(id, "TQRT:runTime:OutOfMemory") << "allocation " << n;
         }
         h.fail_allocation_at(0);
-        EXPECT_GT(n, 30) << "the solve allocated suspiciously little";
+        EXPECT_GT(n, 20) << "the solve allocated suspiciously little";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "check_size.h"
 #include "entries_bounded.h"
 #include "extreme_skip_nan.h"
+#include "line_slices.h"
 #include "mldivide.h"
 #include "mtimes.h"
 #include "qr_workspace.h"
@@ -26,14 +27,6 @@ typedef struct posfit_work {
     tqxArray_boolean_T feasible;
     int32_t extents[13][2];
 } posfit_work;
-
-/* Doubles that hold count elements of elem_size bytes, rounded up to whole 64-byte
- * lines: every slice starts as aligned as the block itself, as a block of its own
- * would. BLAS kernels can add in another order on data of another alignment. */
-static int64_t slice_length(int64_t count, int64_t elem_size)
-{
-    return (count * elem_size + 63) >> 6 << 3;
-}
 
 /* Sizes *block for an m-by-n problem and carves the views of wk out of it: At (n-by-m),
  * Ap (the listed columns, which the solves factorise in place, m-by-n at most), the
@@ -62,7 +55,7 @@ static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work
     int32_t k;
     offset[0] = 0;
     for (k = 0; k < 13; k++) {
-        offset[k + 1] = offset[k] + slice_length(slices[k].count, slices[k].elem_size);
+        offset[k + 1] = offset[k] + line_slice(slices[k].count, slices[k].elem_size);
     }
     if (offset[13] > TQX_MAX_ELEMENTS) {
         tqrtErrMsgIdAndTxt(root_tls, "TQRT:runTime:OutOfMemory", 0);
