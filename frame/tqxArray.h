@@ -124,6 +124,8 @@ void tqx_find(const boolean_T *mask, int32_t n, tqxArray_int32_T *pos);
 /* A count given as a double, as int32: truncated; NaN and below 1 give 0, 2^31-1 or
  * more gives 2^31-1 (which tqxEnsureCapacity refuses). */
 int32_t tqx_count(real_T c);
+
+#include "tqx_work.h"
 #endif
 
 #endif

@@ -60,20 +60,13 @@ extern "C" void mldivide_with(tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
 
 extern "C" void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *Y)
 {
-    tqxArray_real_T *factor = NULL;
-    tqxArray_real_T *tau = NULL;
-    tqxArray_int32_T *perm = NULL;
-    tqxArray_real_T *QtB = NULL;
-    tqxArray_real_T *lapack = NULL;
+    tqxArray_real_T *factor, *tau;
+    tqxArray_int32_T *perm;
+    tqxArray_real_T *QtB, *lapack;
     mldivide_work w;
     int32_t m = A->size[0];
     int32_t k = A->size[1];
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&factor, 2);
-    TQX_INIT(&tau, 1);
-    TQX_INIT(&perm, 2);
-    TQX_INIT(&QtB, 1);
-    TQX_INIT(&lapack, 1);
+    TQX_WORK(&factor, 2, &tau, 1, &perm, 2, &QtB, 1, &lapack, 1);
     if (m > 0 && k > 0 && m != k && B->size[0] > 0) {
         tqx_resize_nofill(lapack, qr_workspace(m, k), 1);
     }
@@ -84,10 +77,4 @@ extern "C" void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T
     w.lapack = lapack;
     w.bounded = false;
     mldivide_with(A, B, Y, &w);
-    TQX_FREE(&lapack);
-    TQX_FREE(&QtB);
-    TQX_FREE(&perm);
-    TQX_FREE(&tau);
-    TQX_FREE(&factor);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -9,17 +9,12 @@
 
 extern "C" void tq_pinv(const tqxArray_real_T *A, tqxArray_real_T *X)
 {
-    tqxArray_real_T *U = NULL;
-    tqxArray_real_T *S = NULL;
-    tqxArray_real_T *V = NULL;
+    tqxArray_real_T *U, *S, *V;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t i, r;
     real_T tol;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&U, 2);
-    TQX_INIT(&S, 2);
-    TQX_INIT(&V, 2);
+    TQX_WORK(&U, 2, &S, 2, &V, 2);
     tqx_resize(X, n, m);
     tqx_fill(X->data, n * m, 0.0);
     if (m > 0 && n > 0) {
@@ -41,19 +36,12 @@ extern "C" void tq_pinv(const tqxArray_real_T *A, tqxArray_real_T *X)
                    &ldx);
         }
     }
-    TQX_FREE(&V);
-    TQX_FREE(&S);
-    TQX_FREE(&U);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
 
 extern "C" void pinv(tqxArray_real_T *A, tqxArray_real_T *X)
 {
-    tqxArray_real_T *At = NULL;
-    tqxArray_real_T *Xt = NULL;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&At, 2);
-    TQX_INIT(&Xt, 2);
+    tqxArray_real_T *At, *Xt;
+    TQX_WORK(&At, 2, &Xt, 2);
     if (A->size[0] < A->size[1]) {
         tqx_transpose(A, At);
         tq_pinv(At, Xt);
@@ -61,7 +49,4 @@ extern "C" void pinv(tqxArray_real_T *A, tqxArray_real_T *X)
     } else {
         tq_pinv(A, X);
     }
-    TQX_FREE(&Xt);
-    TQX_FREE(&At);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -9,18 +9,13 @@
 extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *S,
                     tqxArray_real_T *V)
 {
-    tqxArray_real_T *work = NULL;
-    tqxArray_real_T *Vt = NULL;
-    tqxArray_real_T *s = NULL;
+    tqxArray_real_T *work, *Vt, *s;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t ns = muIntScalarMin_sint32(m, n);
     int32_t info = 0;
     int32_t i, j;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&work, 2);
-    TQX_INIT(&Vt, 2);
-    TQX_INIT(&s, 1);
+    TQX_WORK(&work, 2, &Vt, 2, &s, 1);
     tqx_copy(A, work);
     tqx_resize(U, m, ns);
     tqx_resize(Vt, ns, n);
@@ -52,8 +47,4 @@ extern "C" void svd(const tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_
             S->data[i + j * ns] = i == j ? s->data[i] : 0.0;
         }
     }
-    TQX_FREE(&s);
-    TQX_FREE(&Vt);
-    TQX_FREE(&work);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -43,11 +43,8 @@ extern "C" void xgeqp3_work(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_i
 
 extern "C" void xgeqp3(tqxArray_real_T *A, tqxArray_real_T *tau, tqxArray_int32_T *jpvt)
 {
-    tqxArray_real_T *work = NULL;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&work, 1);
+    tqxArray_real_T *work;
+    TQX_WORK(&work, 1);
     tqx_resize_nofill(work, qr_workspace(A->size[0], A->size[1]), 1);
     xgeqp3_work(A, tau, jpvt, work, false);
-    TQX_FREE(&work);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

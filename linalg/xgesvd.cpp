@@ -8,15 +8,12 @@
 extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *s,
                        tqxArray_real_T *V, int32_t *info)
 {
-    tqxArray_real_T *Vt = NULL;
-    tqxArray_real_T *superb = NULL;
+    tqxArray_real_T *Vt, *superb;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t ns = muIntScalarMin_sint32(m, n);
     real_T nan;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&Vt, 2);
-    TQX_INIT(&superb, 1);
+    TQX_WORK(&Vt, 2, &superb, 1);
     tqx_resize(U, m, ns);
     tqx_resize(Vt, ns, n);
     tqx_resize(s, ns, 1);
@@ -36,7 +33,4 @@ extern "C" void xgesvd(tqxArray_real_T *A, tqxArray_real_T *U, tqxArray_real_T *
         tqx_fill(s->data, ns, nan);
         tqx_fill(V->data, n * ns, nan);
     }
-    TQX_FREE(&superb);
-    TQX_FREE(&Vt);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -78,14 +78,14 @@ static boolean_T pair_is_regular(const real_T *M, tqxArray_real_T *s)
 
 extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const real_T *color, real_T shaded)
 {
-    tqxArray_real_T *X = NULL, *Y = NULL;
-    tqxArray_real_T *unit_normals = NULL; /* then the vertices */
-    tqxArray_real_T *normal_angles = NULL; /* then the singular values of each pair */
-    tqxArray_int32_T *perm = NULL;
-    tqxArray_real_T *cyclic_order = NULL;
-    tqxArray_real_T *row = NULL; /* the row being normalised */
-    tqxArray_real_T *z = NULL;   /* the solved vertex */
-    tqxArray_real_T *M = NULL;
+    tqxArray_real_T *X, *Y;
+    tqxArray_real_T *unit_normals;  /* then the vertices */
+    tqxArray_real_T *normal_angles; /* then the singular values of each pair */
+    tqxArray_int32_T *perm;
+    tqxArray_real_T *cyclic_order;
+    tqxArray_real_T *row; /* the row being normalised */
+    tqxArray_real_T *z;   /* the solved vertex */
+    tqxArray_real_T *M;
     tsxArray *message_handle = NULL;
     tsxArray *h = NULL;
     tsxArray *in[7];
@@ -94,7 +94,6 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     int32_t i, k;
     int32_t ext[2];
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     if (n < 1) {
         raise_draw_error2(tqx_catalogue_text(ID_ERROR2, &message_handle, &site_message2, &site_getstring2));
     }
@@ -111,15 +110,8 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ERHCRegionDrawShaded", 0);
     }
 
-    TQX_INIT(&X, 1);
-    TQX_INIT(&Y, 1);
-    TQX_INIT(&unit_normals, 2);
-    TQX_INIT(&normal_angles, 1);
-    TQX_INIT(&perm, 1);
-    TQX_INIT(&cyclic_order, 1);
-    TQX_INIT(&row, 2);
-    TQX_INIT(&M, 2);
-    TQX_INIT(&z, 1);
+    TQX_WORK(&X, 1, &Y, 1, &unit_normals, 2, &normal_angles, 1, &perm, 1, &cyclic_order, 1, &row, 2, &M, 2,
+             &z, 1);
 
     /* Unit normals and their angles in (-pi, pi]. */
     tqx_resize(unit_normals, n, 2);
@@ -169,13 +161,6 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     tqx_resize(Y, n, 1);
     memcpy(X->data, unit_normals->data, sizeof(real_T) * (size_t)n);
     memcpy(Y->data, unit_normals->data + n, sizeof(real_T) * (size_t)n);
-    TQX_FREE(&z);
-    TQX_FREE(&M);
-    TQX_FREE(&row);
-    TQX_FREE(&cyclic_order);
-    TQX_FREE(&perm);
-    TQX_FREE(&normal_angles);
-    TQX_FREE(&unit_normals);
 
     /* h = patch(X, Y, colour); the call consumes its three inputs. */
     ext[0] = n;
@@ -210,8 +195,5 @@ extern "C" tsxArray *regiondraw(tqxArray_real_T *A, tqxArray_real_T *b, const re
     }
 
     tqrtDestroyArray(&message_handle);
-    TQX_FREE(&Y);
-    TQX_FREE(&X);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return h;
 }

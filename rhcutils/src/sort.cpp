@@ -6,10 +6,7 @@
 
 extern "C" void sort(tqxArray_real_T *x)
 {
-    tqxArray_int32_T *perm = NULL;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&perm, 1);
+    tqxArray_int32_T *perm;
+    TQX_WORK(&perm, 1);
     sort_with_index(x, perm);
-    TQX_FREE(&perm);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

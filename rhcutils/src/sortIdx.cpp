@@ -181,7 +181,7 @@ extern "C" void merge_block(tqxArray_int32_T *idx, tqxArray_real_T *x, int32_t o
 
 extern "C" void sortIdx(tqxArray_real_T *x, tqxArray_int32_T *idx)
 {
-    tqxArray_real_T *xc = NULL;
+    tqxArray_real_T *xc;
     tqxArray_int32_T *iwork = NULL;
     tqxArray_real_T *xwork = NULL;
     real_T v4[4] = {0.0, 0.0, 0.0, 0.0};
@@ -190,8 +190,7 @@ extern "C" void sortIdx(tqxArray_real_T *x, tqxArray_int32_T *idx)
     int32_t n = tqx_numel(x->size, x->ndims);
     int32_t k, j, g = 0, m = 0, q, B, r;
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&xc, 1);
+    TQX_WORK(&xc, 1);
     tqx_copy(x, xc);
     tqx_resize(idx, n, 1);
     tqx_fill(idx->data, n, 0);
@@ -266,6 +265,4 @@ extern "C" void sortIdx(tqxArray_real_T *x, tqxArray_int32_T *idx)
     if (n > 0) {
         memcpy(x->data, xc->data, sizeof(real_T) * (size_t)n);
     }
-    TQX_FREE(&xc);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
