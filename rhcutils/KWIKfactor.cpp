@@ -5,6 +5,7 @@
 #include "blas.h"
 #include "line_slices.h"
 #include "mtimes.h"
+#include "rhc_status.h"
 #include "xdot.h"
 #include "xgeqrf.h"
 #include "xorgqr.h"
@@ -80,7 +81,7 @@ extern "C" real_T KWIKfactor_work(const tqxArray_real_T *Ac, const tqxArray_int1
     /* Each active row fills one column of the n-by-n r_inv: more rows than columns
      * cannot be independent, and would not fit. */
     if (k > n) {
-        return -2.0;
+        return RHC_QP_DEPENDENT;
     }
     transformed_normals(Ac, active_list, k, Linv, Q, n, wk->row);
     if (n > 0) {
@@ -97,7 +98,7 @@ extern "C" real_T KWIKfactor_work(const tqxArray_real_T *Ac, const tqxArray_int1
         if (muDoubleScalarAbs(R[i + i * n]) < DEPENDENT_PIVOT) {
             /* A failure hands back B in r_inv. */
             transformed_normals(Ac, active_list, k, Linv, r_inv->data, n, wk->row);
-            return -2.0;
+            return RHC_QP_DEPENDENT;
         }
     }
     if (n > 0) {
@@ -186,7 +187,7 @@ extern "C" real_T KWIKfactor_work(const tqxArray_real_T *Ac, const tqxArray_int1
             }
         }
     }
-    return 1.0;
+    return RHC_FACTOR_OK;
 }
 
 extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *active_list,
@@ -194,18 +195,14 @@ extern "C" real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *
                              tqxArray_real_T *r_inv, tqxArray_real_T *active_gain,
                              tqxArray_real_T *neg_reduced_hinv, int16_t n)
 {
-    tqxArray_real_T *block = NULL;
+    tqxArray_real_T *block;
     kwik_work wk;
-    real_T status;
     if (n_active > n) {
-        return -2.0;
+        return RHC_QP_DEPENDENT;
     }
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&block, 1);
+    TQX_WORK(&block, 1);
     tqx_resize_nofill(block, kwik_work_length(n), 1);
     kwik_work_carve(n, block->data, &wk);
-    status = KWIKfactor_work(Ac, active_list, n_active, Linv, r_inv, active_gain, neg_reduced_hinv, n, &wk);
-    TQX_FREE(&block);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    return status;
+    return KWIKfactor_work(Ac, active_list, n_active, Linv, r_inv, active_gain, neg_reduced_hinv,
+                           n, &wk);
 }

@@ -10,10 +10,10 @@ extern "C" {
  *   r_inv(1..k, 1..k) = inv(R(1..k, 1..k)), every other element 0;
  *   active_gain(:, 1..k) = T(:, 1..k) * r_inv(1..k, 1..k)' (later columns untouched);
  *   neg_reduced_hinv = -T(:, k+1..n) * T(:, k+1..n)', exactly zero when k = n.
- * The three n-by-n outputs are overwritten in place and never resized. Returns 1.0,
- * or -2.0 when some |R(i,i)| < 1e-12 (the active normals are dependent; r_inv then
- * holds B, the other two outputs keep their contents) or when k > n (more normals
- * than dimensions; nothing is written). active_list holds 1-based rows of Ac. */
+ * The three n-by-n outputs are overwritten in place and never resized. Returns
+ * RHC_FACTOR_OK (1.0), or RHC_QP_DEPENDENT (-2.0) when some |R(i,i)| < 1e-12 (the
+ * active normals are dependent; r_inv then holds B, the other two outputs keep their
+ * contents) or when k > n (more normals than dimensions; nothing is written). active_list holds 1-based rows of Ac. */
 real_T KWIKfactor(const tqxArray_real_T *Ac, const tqxArray_int16_T *active_list,
                   int16_t n_active, const tqxArray_real_T *Linv, tqxArray_real_T *r_inv,
                   tqxArray_real_T *active_gain, tqxArray_real_T *neg_reduced_hinv, int16_t n);

@@ -18,6 +18,7 @@
 #include "line_slices.h"
 #include "mtimes.h"
 #include "norm.h"
+#include "rhc_status.h"
 #include "xdot.h"
 
 /* A warm-start multiplier below this is negative enough to drop its row. */
@@ -222,302 +223,414 @@ static boolean_T full_step_holds(const tqxArray_real_T *Ac, const tqxArray_real_
     return true;
 }
 
+/* One solve's problem, active set and working views, handed from phase to phase.
+ * Linv, Hinv, f, Ac and b are the caller's and read only; active_flags, x, lambda and
+ * status are the caller's outputs, written as the solve goes. */
+typedef struct qp_solve {
+    const tqxArray_real_T *Linv, *Hinv, *f, *Ac, *b;
+    tqxArray_int16_T *active_flags;
+    tqxArray_int16_T *active_list; /* the active rows (1-based), ascending, n_active of them */
+    tqxArray_real_T *x, *lambda;
+    real_T *status;      /* 1.0 + the iterations so far, until the solve ends */
+    real_T feas_tol;
+    int32_t mrows, nvars; /* m and n, negative counts taken as 0 */
+    int32_t nf;           /* numel(f) */
+    int16_t maxiter, n, n_active;
+    boolean_T scale_current; /* constraint_scale is up to date for this x */
+    qp_work wk;
+} qp_solve;
+
+/* Whether the iterations so far exceed the limit. */
+static boolean_T over_limit(const qp_solve *s)
+{
+    return (int32_t)*s->status > s->maxiter;
+}
+
+/* KWIKfactor of the active rows into the work views: false when they are dependent. */
+static boolean_T factor_active_set(qp_solve *s)
+{
+    qp_work *wk = &s->wk;
+    return KWIKfactor_work(s->Ac, s->active_list, s->n_active, s->Linv, &wk->r_inv,
+                           &wk->active_gain, &wk->neg_reduced_hinv, s->n,
+                           &wk->kwik) == RHC_FACTOR_OK;
+}
+
+/* sol = the minimiser xa (first n entries) and the multipliers la (next n_active) of the
+ * problem with the active rows held as equalities, from rhs = [f; b(active rows)] and
+ * the factors KWIKfactor left in the work views. */
+static void solve_on_active_set(qp_solve *s)
+{
+    qp_work *wk = &s->wk;
+    const real_T *ri = wk->r_inv.data;
+    const real_T *nrh = wk->neg_reduced_hinv.data;
+    const real_T *ag = wk->active_gain.data;
+    real_T *dh = wk->dual_hess.data;
+    real_T *rhs = wk->rhs.data;
+    real_T *sol = wk->sol.data;
+    int16_t n = s->n;
+    int16_t k_active = s->n_active;
+    int32_t i, j, k;
+    real_T t;
+    for (i = 0; i < k_active; i++) {
+        rhs[n + i] = s->b->data[s->active_list->data[i] - 1];
+    }
+    for (i = 0; i < k_active; i++) {
+        for (j = i; j < k_active; j++) {
+            t = 0.0;
+            for (k = 0; k < k_active; k++) {
+                t += ri[i + k * n] * ri[j + k * n];
+            }
+            dh[j + i * n] = t;
+            dh[i + j * n] = t;
+        }
+    }
+    /* neg_reduced_hinv is symmetric element for element, so its row i is its column i. */
+    for (i = 0; i < n; i++) {
+        t = xdot(n, &nrh[i * n], rhs);
+        for (j = 0; j < k_active; j++) {
+            t += ag[i + j * n] * rhs[n + j];
+        }
+        sol[i] = t;
+    }
+    for (i = 0; i < k_active; i++) {
+        t = xdot(n, &ag[i * n], rhs);
+        for (j = 0; j < k_active; j++) {
+            t += dh[i + j * n] * rhs[n + j];
+        }
+        sol[n + i] = t;
+    }
+}
+
+/* The warm start: solve with the flagged rows held as equalities; drop the row of most
+ * negative multiplier until the set is dual feasible, within a budget. Returns true
+ * when the main phase starts from here (dual feasible, or at the iteration limit),
+ * false when the set emptied or was reset, and the solve starts cold. */
+static boolean_T warm_start(qp_solve *s)
+{
+    qp_work *wk = &s->wk;
+    const real_T *sol = wk->sol.data;
+    int16_t n = s->n;
+    int16_t drop_budget, d;
+    int32_t i, v;
+    real_T cmin;
+    fill_column(&wk->rhs, s->nf + s->nvars, 0.0);
+    for (i = 0; i < s->nf; i++) {
+        wk->rhs.data[i] = s->f->data[i];
+    }
+    fill_column(&wk->sol, 2 * s->nvars, 0.0);
+    v = muIntScalarMax_sint16((int16_t)(3 * s->n_active), 50);
+    drop_budget = (int16_t)(v / 10 + (v % 10 >= 5 ? 1 : 0));
+    for (;;) {
+        if (s->n_active < 1) {
+            return false;
+        }
+        if (over_limit(s)) {
+            return true;
+        }
+        if (!factor_active_set(s)) {
+            cold_reset(s->active_flags, s->active_list, &s->n_active, s->mrows);
+            continue;
+        }
+        solve_on_active_set(s);
+        cmin = DROP_THRESHOLD;
+        d = 0;
+        for (i = 0; i < s->n_active; i++) {
+            s->lambda->data[s->active_list->data[i] - 1] = sol[n + i];
+            if (sol[n + i] < cmin) {
+                cmin = sol[n + i];
+                d = (int16_t)(i + 1);
+            }
+        }
+        if (d == 0) {
+            for (i = 0; i < n; i++) {
+                s->x->data[i] = sol[i];
+            }
+            return true;
+        }
+        *s->status = *s->status + 1.0;
+        if ((int32_t)*s->status > drop_budget) {
+            cold_reset(s->active_flags, s->active_list, &s->n_active, s->mrows);
+            continue;
+        }
+        s->lambda->data[s->active_list->data[d - 1] - 1] = 0.0;
+        DropConstraint(d, s->active_flags, s->active_list, &s->n_active);
+    }
+}
+
+/* The entering row (1-based), 0 when none: the inactive row of most negative scaled
+ * residual below -feas_tol, the lowest-numbered on ties; a NaN residual never enters.
+ * Brings the row scales up to date on the way when they are not. */
+static int16_t entering_row(qp_solve *s)
+{
+    qp_work *wk = &s->wk;
+    real_T *scale = wk->constraint_scale.data;
+    const real_T *x = s->x->data;
+    real_T cmin = -s->feas_tol;
+    real_T res;
+    int16_t e = 0;
+    int32_t i;
+    for (i = 0; i < s->mrows; i++) {
+        const real_T *acrow = &wk->AcT[(int64_t)i * wk->ldT];
+        if (!s->scale_current) {
+            scale[i] = muDoubleScalarMax(scale[i], row_scale(acrow, x, s->nvars));
+        }
+        if (s->active_flags->data[i] == 0) {
+            res = ((xdot(s->nvars, acrow, x)) - s->b->data[i]) / scale[i];
+            if (res < cmin) {
+                cmin = res;
+                e = (int16_t)(i + 1);
+            }
+        }
+    }
+    s->scale_current = true;
+    return e;
+}
+
+/* The directions for the entering row a: z = -neg_reduced_hinv*a, the move of x per
+ * unit step (Hinv*a while no row is active), and r(i) = a'*active_gain(:, i), the fall
+ * of each active multiplier per unit step. False when the active set cannot be
+ * factorised (the status is then dependent). */
+static boolean_T step_direction(qp_solve *s)
+{
+    qp_work *wk = &s->wk;
+    int16_t n = s->n;
+    int32_t i;
+    if (s->n_active == 0) {
+        mtimes(s->Hinv, &wk->a, &wk->z);
+        return true;
+    }
+    if (!factor_active_set(s)) {
+        *s->status = RHC_QP_DEPENDENT;
+        return false;
+    }
+    for (i = 0; i < n * n; i++) {
+        wk->reduced_hinv.data[i] = -wk->neg_reduced_hinv.data[i];
+    }
+    mtimes(&wk->reduced_hinv, &wk->a, &wk->z);
+    for (i = 0; i < s->n_active; i++) {
+        wk->r.data[i] =
+            xdot(n, wk->a.data, &wk->active_gain.data[i * wk->active_gain.size[0]]);
+    }
+    return true;
+}
+
+/* The partial step: the first active row of smallest ratio lambda / r among r > 1e-12
+ * blocks the step. Returns its position in the active list (1-based) and its ratio in
+ * *t1, or 0 when no row blocks. */
+static int16_t blocking_row(const qp_solve *s, real_T *t1)
+{
+    const real_T *r = s->wk.r.data;
+    int16_t d = 0;
+    int32_t i;
+    real_T ratio;
+    *t1 = 0.0;
+    for (i = 0; i < s->n_active; i++) {
+        if (r[i] > BLOCKING_PIVOT) {
+            ratio = s->lambda->data[s->active_list->data[i] - 1] / r[i];
+            if (d == 0 || ratio < *t1) {
+                *t1 = ratio;
+                d = (int16_t)(i + 1);
+            }
+        }
+    }
+    return d;
+}
+
+/* The full step onto the entering row e, in *t2: whether it is taken.
+ * w = z.a = ||J2'*a||^2 = ||Q2'*(Linv*a)||^2 is zero exactly when a depends on the
+ * active normals, but rounding leaves it at +-eps^2 of the data's scale, and a rounded
+ * positive w would give a step of ~1e30 that reports an infeasible problem as solved.
+ * A w that clears 100 * n * eps * ||Linv*a||^2 (an angle of more than about 1e-6
+ * between Linv*a and the active span) is far above that rounding and is taken. A
+ * smaller positive w may still be sound (a row nearly parallel to the active ones, on a
+ * feasible problem): its step is tried, and taken only when the point reached meets the
+ * entering row and keeps the active rows within feas_tol of their scales, with the
+ * rounding of those residuals counted against it. A step made of rounding breaks one
+ * of them by about the infeasibility it would hide. */
+static boolean_T full_step(qp_solve *s, int16_t e, real_T *t2)
+{
+    qp_work *wk = &s->wk;
+    const tqxArray_real_T *a = &wk->a;
+    int32_t k = tqx_numel(wk->z.size, wk->z.ndims);
+    real_T w, la;
+    boolean_T take = false;
+    *t2 = 0.0;
+    if (k > 0) {
+        w = xdot(k, wk->z.data, a->data);
+        mtimes(s->Linv, a, &wk->La);
+        la = norm(&wk->La);
+        if (!(w <= 0.0)) {
+            *t2 = (s->b->data[e - 1] - xdot(s->nvars, a->data, s->x->data)) / w;
+            take = !(w <= FULL_STEP_GUARD * s->n * TQX_EPS * (la * la)) ||
+                   full_step_holds(s->Ac, s->b, e, s->active_list, s->n_active, s->x, &wk->z,
+                                   *t2, s->nvars, &wk->constraint_scale, s->feas_tol);
+            if (!take) {
+                *t2 = 0.0;
+            }
+        }
+    }
+    return take;
+}
+
+/* One iteration for the entering row *e: the direction, the step t (the smaller of the
+ * partial and the full step), the multipliers and x moved by it, and the active set
+ * changed: the blocking row dropped when the partial step is the one taken, the
+ * entering row added (and *e cleared) when the full step is. False when the solve ends
+ * here (dependent, or infeasible: no step), with its status set. */
+static boolean_T iterate(qp_solve *s, int16_t *e)
+{
+    qp_work *wk = &s->wk;
+    real_T *lambda = s->lambda->data;
+    real_T t, t1, t2;
+    int16_t d;
+    int32_t i, k;
+    boolean_T has_t1, has_t2;
+    view_row(wk, *e, s->nvars);
+    if (!step_direction(s)) {
+        return false;
+    }
+    d = blocking_row(s, &t1);
+    has_t1 = d != 0;
+    has_t2 = full_step(s, *e, &t2);
+    if (!has_t1 && !has_t2) {
+        *s->status = RHC_QP_INFEASIBLE;
+        return false;
+    }
+    if (!has_t1) {
+        t = t2;
+    } else if (!has_t2) {
+        t = t1;
+    } else {
+        t = muDoubleScalarMin(t1, t2);
+    }
+    for (i = 0; i < s->n_active; i++) {
+        k = s->active_list->data[i] - 1;
+        lambda[k] = lambda[k] - wk->r.data[i] * t;
+        if (lambda[k] < 0.0) {
+            lambda[k] = 0.0;
+        }
+    }
+    lambda[*e - 1] = lambda[*e - 1] + t;
+    if (has_t1 && t == t1) {
+        DropConstraint(d, s->active_flags, s->active_list, &s->n_active);
+    }
+    if (has_t2) {
+        for (i = 0; i < s->nvars; i++) {
+            s->x->data[i] = s->x->data[i] + t * wk->z.data[i];
+        }
+        if (t == t2) {
+            AddConstraint(*e, s->active_flags, s->active_list, &s->n_active);
+            *e = 0;
+        }
+    }
+    return true;
+}
+
+/* The rescaling: once the norm of x has moved by more than NORM_CHANGE since the
+ * scales were last restarted (from *x0norm), the row scales restart from
+ * max(|b|, 1) and are brought up to date at the next scan. */
+static void rescale(qp_solve *s, real_T *x0norm)
+{
+    tqxArray_real_T *scale = &s->wk.constraint_scale;
+    real_T x1norm = norm(s->x);
+    int32_t i, k;
+    if (muDoubleScalarAbs(x1norm - *x0norm) > NORM_CHANGE) {
+        *x0norm = x1norm;
+        abs_col(s->b, scale);
+        k = scale->size[0];
+        for (i = 0; i < k; i++) {
+            scale->data[i] = muDoubleScalarMax(scale->data[i], 1.0);
+        }
+        s->scale_current = false;
+    }
+}
+
+/* The main phase: add the entering row of each scan, iterating on it until it is
+ * active or the solve ends, until no row is violated (solved) or the limit is passed. */
+static void main_phase(qp_solve *s)
+{
+    real_T x0norm = norm(s->x);
+    int16_t e;
+    for (;;) {
+        if (over_limit(s)) {
+            *s->status = RHC_QP_AT_LIMIT;
+            return;
+        }
+        e = entering_row(s);
+        if (e == 0) {
+            return;
+        }
+        while (e > 0 && !over_limit(s)) {
+            if (!iterate(s, &e)) {
+                return;
+            }
+            *s->status = *s->status + 1.0;
+        }
+        rescale(s, &x0norm);
+    }
+}
+
 extern "C" void qpkwik(const tqxArray_real_T *Linv, const tqxArray_real_T *Hinv,
                        const tqxArray_real_T *f, const tqxArray_real_T *Ac,
                        const tqxArray_real_T *b, tqxArray_int16_T *active_flags,
                        int16_t maxiter, int16_t m, int16_t n, real_T feas_tol,
                        tqxArray_real_T *x, tqxArray_real_T *lambda, real_T *qp_status)
 {
-    tqxArray_int16_T *active_list = NULL;
-    tqxArray_real_T *block = NULL;
-    qp_work wk;
-    tqxArray_real_T *r_inv = &wk.r_inv;
-    tqxArray_real_T *active_gain = &wk.active_gain;
-    tqxArray_real_T *neg_reduced_hinv = &wk.neg_reduced_hinv;
-    tqxArray_real_T *dual_hess = &wk.dual_hess;
-    tqxArray_real_T *r = &wk.r;
-    tqxArray_real_T *constraint_scale = &wk.constraint_scale;
-    tqxArray_real_T *rhs = &wk.rhs;
-    tqxArray_real_T *sol = &wk.sol;
-    tqxArray_real_T *a = &wk.a;
-    tqxArray_real_T *reduced_hinv = &wk.reduced_hinv;
-    tqxArray_real_T *z = &wk.z;
-    tqxArray_real_T *La = &wk.La;
-    const real_T *AcT;
+    tqxArray_int16_T *active_list;
+    tqxArray_real_T *block;
+    qp_solve s;
+    int32_t i;
+
     /* Arrays are sized for the rows and variables that exist: a negative count
      * examines nothing. */
-    int32_t mrows = m > 0 ? m : 0;
-    int32_t nvars = n > 0 ? n : 0;
-    int32_t ldT;
-    int32_t nf = tqx_numel(f->size, f->ndims);
-    int16_t n_active = 0;
-    int16_t drop_budget, d, e;
-    int32_t i, j, k, v;
-    boolean_T scale_current = false;
-    boolean_T dual_feasible = false;
-    real_T x0norm, x1norm, cmin, s, t, t1, t2, w;
-    boolean_T has_t1, has_t2;
-
-    *qp_status = 1.0;
-    fill_column(lambda, mrows, 0.0);
-    fill_column(x, nvars, 0.0);
+    s.mrows = m > 0 ? m : 0;
+    s.nvars = n > 0 ? n : 0;
+    *qp_status = RHC_QP_SOLVED;
+    fill_column(lambda, s.mrows, 0.0);
+    fill_column(x, s.nvars, 0.0);
     if (m == 0) {
         Unconstrained(Hinv, f, x, n);
         return;
     }
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&active_list, 1);
-    TQX_INIT(&block, 1);
-    tqx_resize(active_list, mrows, 1);
-    tqx_fill(active_list->data, mrows, (int16_t)0);
-    carve_work(Linv, Hinv, Ac, b, nf, mrows, n, block, &wk);
-    AcT = wk.AcT;
-    ldT = wk.ldT;
-    fill_column(r, nvars, 0.0);
-    fill_column(constraint_scale, mrows, 1.0);
+    TQX_WORK(&active_list, 1, &block, 1);
+    s.Linv = Linv;
+    s.Hinv = Hinv;
+    s.f = f;
+    s.Ac = Ac;
+    s.b = b;
+    s.active_flags = active_flags;
+    s.active_list = active_list;
+    s.x = x;
+    s.lambda = lambda;
+    s.status = qp_status;
+    s.feas_tol = feas_tol;
+    s.nf = tqx_numel(f->size, f->ndims);
+    s.maxiter = maxiter;
+    s.n = n;
+    s.n_active = 0;
+    s.scale_current = false;
+    tqx_resize(active_list, s.mrows, 1);
+    tqx_fill(active_list->data, s.mrows, (int16_t)0);
+    carve_work(Linv, Hinv, Ac, b, s.nf, s.mrows, n, block, &s.wk);
+    fill_column(&s.wk.r, s.nvars, 0.0);
+    fill_column(&s.wk.constraint_scale, s.mrows, 1.0);
 
-    for (i = 0; i < mrows; i++) {
+    for (i = 0; i < s.mrows; i++) {
         if (active_flags->data[i] == 1) {
-            active_list->data[n_active] = (int16_t)(i + 1);
-            n_active++;
+            active_list->data[s.n_active] = (int16_t)(i + 1);
+            s.n_active++;
         }
     }
     /* More flagged rows than variables cannot all be active (and would not fit the
      * n-by-n factors): start cold, as from an empty set. */
-    if (n_active > n) {
-        cold_reset(active_flags, active_list, &n_active, mrows);
+    if (s.n_active > n) {
+        cold_reset(active_flags, active_list, &s.n_active, s.mrows);
     }
-
-    if (n_active > 0) {
-        /* Warm start: solve with the flagged rows held as equalities; drop the row of
-         * most negative multiplier until the set is dual feasible, within a budget. */
-        fill_column(rhs, nf + nvars, 0.0);
-        for (i = 0; i < nf; i++) {
-            rhs->data[i] = f->data[i];
-        }
-        fill_column(sol, 2 * nvars, 0.0);
-        v = muIntScalarMax_sint16((int16_t)(3 * n_active), 50);
-        drop_budget = (int16_t)(v / 10 + (v % 10 >= 5 ? 1 : 0));
-        for (;;) {
-            if (dual_feasible) {
-                goto main_phase;
-            }
-            if (n_active < 1) {
-                break;
-            }
-            if ((int32_t)*qp_status > maxiter) {
-                goto main_phase;
-            }
-            if (KWIKfactor_work(Ac, active_list, n_active, Linv, r_inv, active_gain,
-                                neg_reduced_hinv, n, &wk.kwik) < 0.0) {
-                cold_reset(active_flags, active_list, &n_active, mrows);
-                continue;
-            }
-            for (i = 0; i < n_active; i++) {
-                rhs->data[n + i] = b->data[active_list->data[i] - 1];
-            }
-            for (i = 0; i < n_active; i++) {
-                for (j = i; j < n_active; j++) {
-                    s = 0.0;
-                    for (k = 0; k < n_active; k++) {
-                        s += r_inv->data[i + k * n] * r_inv->data[j + k * n];
-                    }
-                    dual_hess->data[j + i * n] = s;
-                    dual_hess->data[i + j * n] = s;
-                }
-            }
-            /* neg_reduced_hinv is symmetric element for element, so its row i is its
-             * column i. The first n entries of sol are the minimiser xa, the next
-             * n_active the multipliers la. */
-            for (i = 0; i < n; i++) {
-                s = xdot(n, &neg_reduced_hinv->data[i * n], rhs->data);
-                for (j = 0; j < n_active; j++) {
-                    s += active_gain->data[i + j * n] * rhs->data[n + j];
-                }
-                sol->data[i] = s;
-            }
-            for (i = 0; i < n_active; i++) {
-                s = xdot(n, &active_gain->data[i * n], rhs->data);
-                for (j = 0; j < n_active; j++) {
-                    s += dual_hess->data[i + j * n] * rhs->data[n + j];
-                }
-                sol->data[n + i] = s;
-            }
-            cmin = DROP_THRESHOLD;
-            d = 0;
-            for (i = 0; i < n_active; i++) {
-                lambda->data[active_list->data[i] - 1] = sol->data[n + i];
-                if (sol->data[n + i] < cmin) {
-                    cmin = sol->data[n + i];
-                    d = (int16_t)(i + 1);
-                }
-            }
-            if (d == 0) {
-                for (i = 0; i < n; i++) {
-                    x->data[i] = sol->data[i];
-                }
-                dual_feasible = true;
-                continue;
-            }
-            *qp_status = *qp_status + 1.0;
-            if ((int32_t)*qp_status > drop_budget) {
-                cold_reset(active_flags, active_list, &n_active, mrows);
-                continue;
-            }
-            lambda->data[active_list->data[d - 1] - 1] = 0.0;
-            DropConstraint(d, active_flags, active_list, &n_active);
-        }
+    if (s.n_active == 0 || !warm_start(&s)) {
+        /* Cold start. */
+        fill_column(lambda, s.mrows, 0.0);
+        Unconstrained(Hinv, f, x, n);
     }
-
-    /* Cold start. */
-    fill_column(lambda, mrows, 0.0);
-    Unconstrained(Hinv, f, x, n);
-
-main_phase:
-    x0norm = norm(x);
-    for (;;) {
-        if ((int32_t)*qp_status > maxiter) {
-            *qp_status = 0.0;
-            goto done;
-        }
-        /* Scan: the inactive row of most negative scaled residual below -feas_tol
-         * enters, the lowest-numbered on ties; a NaN residual never enters. */
-        cmin = -feas_tol;
-        e = 0;
-        for (i = 0; i < mrows; i++) {
-            const real_T *acrow = &AcT[(int64_t)i * ldT];
-            if (!scale_current) {
-                constraint_scale->data[i] = muDoubleScalarMax(constraint_scale->data[i],
-                                                              row_scale(acrow, x->data, nvars));
-            }
-            if (active_flags->data[i] == 0) {
-                s = ((xdot(nvars, acrow, x->data)) - b->data[i]) / constraint_scale->data[i];
-                if (s < cmin) {
-                    cmin = s;
-                    e = (int16_t)(i + 1);
-                }
-            }
-        }
-        scale_current = true;
-        if (e == 0) {
-            goto done;
-        }
-
-        while (e > 0 && (int32_t)*qp_status <= maxiter) {
-            view_row(&wk, e, nvars);
-            if (n_active == 0) {
-                mtimes(Hinv, a, z);
-            } else {
-                if (KWIKfactor_work(Ac, active_list, n_active, Linv, r_inv, active_gain,
-                                    neg_reduced_hinv, n, &wk.kwik) <= 0.0) {
-                    *qp_status = -2.0;
-                    goto done;
-                }
-                for (i = 0; i < n * n; i++) {
-                    reduced_hinv->data[i] = -neg_reduced_hinv->data[i];
-                }
-                mtimes(reduced_hinv, a, z);
-                for (i = 0; i < n_active; i++) {
-                    r->data[i] = xdot(n, a->data, &active_gain->data[i * active_gain->size[0]]);
-                }
-            }
-
-            /* Partial step: the first active row of smallest ratio lambda / r among
-             * r > 1e-12 blocks the step. */
-            d = 0;
-            t1 = 0.0;
-            has_t1 = false;
-            for (i = 0; i < n_active; i++) {
-                if (r->data[i] > BLOCKING_PIVOT) {
-                    s = lambda->data[active_list->data[i] - 1] / r->data[i];
-                    if (!has_t1 || s < t1) {
-                        t1 = s;
-                        d = (int16_t)(i + 1);
-                        has_t1 = true;
-                    }
-                }
-            }
-
-            /* Full step. w = z.a = ||J2'*a||^2 = ||Q2'*(Linv*a)||^2 is zero exactly when
-             * a depends on the active normals, but rounding leaves it at +-eps^2 of the
-             * data's scale, and a rounded positive w would give a step of ~1e30 that
-             * reports an infeasible problem as solved. A w that clears
-             * 100 * n * eps * ||Linv*a||^2 (an angle of more than about 1e-6 between
-             * Linv*a and the active span) is far above that rounding and is taken. A
-             * smaller positive w may still be sound (a row nearly parallel to the active
-             * ones, on a feasible problem): its step is tried, and taken only when the
-             * point reached meets the entering row and keeps the active rows within
-             * feas_tol of their scales, with the rounding of those residuals counted
-             * against it. A step made of rounding breaks one of them by about the
-             * infeasibility it would hide. */
-            t2 = 0.0;
-            has_t2 = false;
-            k = tqx_numel(z->size, z->ndims);
-            if (k > 0) {
-                w = xdot(k, z->data, a->data);
-                mtimes(Linv, a, La);
-                s = norm(La);
-                if (!(w <= 0.0)) {
-                    t2 = (b->data[e - 1] - xdot(nvars, a->data, x->data)) / w;
-                    has_t2 = !(w <= FULL_STEP_GUARD * n * TQX_EPS * (s * s)) ||
-                             full_step_holds(Ac, b, e, active_list, n_active, x, z, t2, nvars,
-                                             constraint_scale, feas_tol);
-                    if (!has_t2) {
-                        t2 = 0.0;
-                    }
-                }
-            }
-
-            if (!has_t1 && !has_t2) {
-                *qp_status = -1.0;
-                goto done;
-            }
-            if (!has_t1) {
-                t = t2;
-            } else if (!has_t2) {
-                t = t1;
-            } else {
-                t = muDoubleScalarMin(t1, t2);
-            }
-
-            for (i = 0; i < n_active; i++) {
-                k = active_list->data[i] - 1;
-                lambda->data[k] = lambda->data[k] - r->data[i] * t;
-                if (lambda->data[k] < 0.0) {
-                    lambda->data[k] = 0.0;
-                }
-            }
-            lambda->data[e - 1] = lambda->data[e - 1] + t;
-            if (has_t1 && t == t1) {
-                DropConstraint(d, active_flags, active_list, &n_active);
-            }
-            if (has_t2) {
-                for (i = 0; i < nvars; i++) {
-                    x->data[i] = x->data[i] + t * z->data[i];
-                }
-                if (t == t2) {
-                    AddConstraint(e, active_flags, active_list, &n_active);
-                    e = 0;
-                }
-            }
-            *qp_status = *qp_status + 1.0;
-        }
-
-        x1norm = norm(x);
-        if (muDoubleScalarAbs(x1norm - x0norm) > NORM_CHANGE) {
-            x0norm = x1norm;
-            abs_col(b, constraint_scale);
-            k = constraint_scale->size[0];
-            for (i = 0; i < k; i++) {
-                constraint_scale->data[i] = muDoubleScalarMax(constraint_scale->data[i], 1.0);
-            }
-            scale_current = false;
-        }
-    }
-
-done:
-    TQX_FREE(&block);
-    TQX_FREE(&active_list);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+    main_phase(&s);
 }

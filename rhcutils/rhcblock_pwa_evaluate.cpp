@@ -46,7 +46,7 @@ extern "C" void rhcblock_pwa_evaluate(
     const tqxArray_real_T *thmin, const tqxArray_real_T *thmax, const tqxArray_real_T *xoff,
     tqxArray_real_T *u, real_T *pwa_status, real_T *region_index)
 {
-    tqxArray_real_T *th = NULL, *hrow = NULL;
+    tqxArray_real_T *th, *hrow;
     int32_t nth = (int32_t)np;
     int32_t nuk = (int32_t)nu;
     int32_t widest = H->size[1] > F->size[1] ? H->size[1] : F->size[1];
@@ -55,11 +55,9 @@ extern "C" void rhcblock_pwa_evaluate(
     real_T best, bestregion, worst, val, row, j;
     boolean_T found = false;
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&th, 1);
-    TQX_INIT(&hrow, 1);
+    TQX_WORK(&th, 1, &hrow, 1);
     tqx_resize(u, nuk, 1);
-    *pwa_status = 1.0;
+    *pwa_status = RHC_PWA_IN_REGION;
     *region_index = 0.0;
 
     /* The parameter vector: state (less its offset), references, last move, measured
@@ -76,13 +74,13 @@ extern "C" void rhcblock_pwa_evaluate(
     if (!entries_bounded(th->data, nth, TQ_FINITE_MAGNITUDE)) {
         *pwa_status = RHC_STATUS_NONFINITE;
     }
-    for (k = 0; k < nth && *pwa_status == 1.0; k++) {
+    for (k = 0; k < nth && *pwa_status == RHC_PWA_IN_REGION; k++) {
         if (thmin->data[k] > th->data[k] || th->data[k] > thmax->data[k]) {
-            *pwa_status = 0.0;
+            *pwa_status = RHC_PWA_OUTSIDE_BOX;
         }
     }
 
-    if (*pwa_status == 1.0) {
+    if (*pwa_status == RHC_PWA_IN_REGION) {
         best = PWA_REALMAX;
         bestregion = 0.0;
         while (nr > *region_index) {
@@ -112,14 +110,15 @@ extern "C" void rhcblock_pwa_evaluate(
         }
         if (!found) {
             *region_index = bestregion;
-            *pwa_status = bestregion >= 1.0 ? -1.0 : RHC_STATUS_NO_REGION;
+            *pwa_status = bestregion >= 1.0 ? RHC_PWA_NEAREST_REGION : RHC_PWA_NO_REGION;
         }
     }
 
     /* The law of the region applied, z = 0 when none is: outside the box, and when no
      * region could be chosen (region 0 has no rows in F and G). A law value that is not
      * finite is not applied either. */
-    if ((*pwa_status == 1.0 || *pwa_status == -1.0) && *region_index >= 1.0) {
+    if ((*pwa_status == RHC_PWA_IN_REGION || *pwa_status == RHC_PWA_NEAREST_REGION) &&
+        *region_index >= 1.0) {
         int64_t base = ((int64_t)muDoubleScalarRound(*region_index) - 1) *
                        (int64_t)muDoubleScalarRound(nu);
         if (base > INT32_MAX || base < INT32_MIN) {
@@ -135,13 +134,9 @@ extern "C" void rhcblock_pwa_evaluate(
             *region_index = 0.0;
         }
     }
-    if (*pwa_status != 1.0 && *pwa_status != -1.0) {
+    if (*pwa_status != RHC_PWA_IN_REGION && *pwa_status != RHC_PWA_NEAREST_REGION) {
         for (k = 0; k < nuk; k++) {
             u->data[k] = (lastu->data[k] + 0.0) + uoff->data[k];
         }
     }
-
-    TQX_FREE(&hrow);
-    TQX_FREE(&th);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
