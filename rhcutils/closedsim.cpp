@@ -7,6 +7,7 @@
 #include "mtimes.h"
 #include "rhc_getrv.h"
 #include "rhc_solveQP.h"
+#include "rhc_status.h"
 #include "rhcblock_pwa_evaluate.h"
 
 /* Where the progress report is made, for the host's call by name (line and column of
@@ -76,230 +77,260 @@ static void report_progress(real_T frac)
     (void)tqx_call("waitbar", 0, 1, in, &waitbar_site);
 }
 
-/* The work records of a run, in groups by order of creation: the step's vectors v ..
- * xQP, then the windows vv and r, then the states u .. xp (then active_flags), then the
- * per-step temporaries up to SIM_WORK. */
-#define SIM_STEP_VECTORS 8
-#define SIM_WINDOWS 10
-#define SIM_STATES 15
-#define SIM_WORK 33
+/* One run's work records, all columns, handed from phase to phase:
+ *   the step's signals: v, d, mn and un (the md, ud, mn and un signals at this step),
+ *   vp = v + dv (the plant's measured disturbance), vp1 = [vp; 1] and v1 = [v; 1];
+ *   the plant: xp its state less xpoff, yp its outputs less ypoff, up the move it gets;
+ *   the estimator: ym the measured outputs, e the innovation, xQP the first nxQP
+ *   entries of the filtered state;
+ *   the controller: x its state, u its last move less uoff, uapp = uoff + u the move it
+ *   applies and ud = uapp - uoff; the windows r and vv of the step; the right side b;
+ *   step, the move increment (the quadratic program's solution, or the law's move
+ *   less u); f the linear term; uabs the law's move; zero_u and zero_x, the law's
+ *   offsets (zeros); active_flags the solver's active set, kept from step to step;
+ *   dv = vpoff - voff and dy = ypoff - yoff; P the products of one sum. */
+typedef struct sim_run {
+    tqxArray_real_T *v, *d, *mn, *un, *vp, *vp1, *v1;
+    tqxArray_real_T *xp, *yp, *up;
+    tqxArray_real_T *ym, *e, *xQP;
+    tqxArray_real_T *x, *u, *uapp, *ud, *r, *vv, *b, *step, *f, *uabs, *zero_u, *zero_x;
+    tqxArray_boolean_T *active_flags;
+    tqxArray_real_T *dv, *dy;
+    tqxArray_real_T *P[4];
+} sim_run;
+
+/* The step's signals, and the plant's measured disturbance v + (vpoff - voff). */
+static void read_signals(const closedsim_in *in, sim_run *w, real_T tt)
+{
+    rhc_getrv(w->v, in->md_signal, tt, tt, 0.0);
+    rhc_getrv(w->d, in->ud_signal, tt, tt, 0.0);
+    rhc_getrv(w->mn, in->mn_signal, tt, tt, 0.0);
+    rhc_getrv(w->un, in->un_signal, tt, tt, 0.0);
+    if (in->nv > 1.0) {
+        add_vec(w->v, w->dv, 1.0, w->vp);
+    } else {
+        fill_column(w->vp, 0, 0.0);
+    }
+    append_one(w->vp, w->vp1);
+    append_one(w->v, w->v1);
+}
+
+/* Plant outputs: yp = Cp*xp + Dvp*vp1 + Ddp*d. */
+static void plant_outputs(const closedsim_in *in, sim_run *w)
+{
+    mtimes(in->Cp, w->xp, w->P[0]);
+    mtimes(in->Dvp, w->vp1, w->P[1]);
+    mtimes(in->Ddp, w->d, w->P[2]);
+    sum_products(w->yp, w->P, 3, NULL);
+}
+
+/* Estimator: the measurement ym (the measured outputs with their offsets and noise), the
+ * innovation e = ym - Cm*x - Dvm*v1, and xQP from the filtered state x + M*e. */
+static void estimate(const closedsim_in *in, sim_run *w)
+{
+    const real_T *P0, *P1, *P2;
+    int32_t i, k;
+    for (i = 0; i < w->ym->size[0]; i++) {
+        k = (int32_t)in->myindex->data[i] - 1;
+        w->ym->data[i] = (w->yp->data[k] + w->dy->data[k]) + w->mn->data[i];
+    }
+    mtimes(in->Cm, w->x, w->P[0]);
+    mtimes(in->Dvm, w->v1, w->P[1]);
+    P0 = w->P[0]->data;
+    P1 = w->P[1]->data;
+    tqx_resize(w->e, w->ym->size[0], 1);
+    for (i = 0; i < w->e->size[0]; i++) {
+        w->e->data[i] = (w->ym->data[i] - P0[i]) - P1[i];
+    }
+    mtimes(in->M, w->e, w->P[2]);
+    P2 = w->P[2]->data;
+    for (i = 0; i < w->xQP->size[0]; i++) {
+        w->xQP->data[i] = w->x->data[i] + P2[i];
+    }
+}
+
+/* The windows over the horizon: r, the references of the next p steps, or p copies of
+ * this step's; vv, the measured disturbances of steps t .. t + p, or p + 1 copies of
+ * this step's, each block ending in 1. */
+static void horizon_windows(const closedsim_in *in, sim_run *w, real_T tt)
+{
+    int32_t nyk = (int32_t)in->ny;
+    int32_t nvk = (int32_t)in->nv;
+    int32_t j, q;
+    if (in->isPreviewREF) {
+        rhc_getrv(w->r, in->ref_signal, tt + 1.0, tt + in->p, 0.0);
+    } else {
+        rhc_getrv(w->r, in->ref_signal, tt, tt, 0.0);
+        for (q = 1; q <= (int32_t)(in->p - 1.0); q++) {
+            for (j = 0; j < nyk; j++) {
+                w->r->data[j + q * nyk] = w->r->data[j];
+            }
+        }
+    }
+    if (in->isPreviewMD) {
+        rhc_getrv(w->vv, in->md_signal, tt, tt + in->p, 1.0);
+    } else {
+        rhc_getrv(w->vv, in->md_signal, tt, tt, 1.0);
+        for (q = 1; q <= (int32_t)in->p; q++) {
+            for (j = 0; j < nvk; j++) {
+                w->vv->data[j + q * nvk] = w->vv->data[j];
+            }
+        }
+    }
+}
+
+/* The move by the quadratic program: step = its solution from the windows and the
+ * constraints' right side b = -Mlim - Mx*xQP - Mu1*u - Mv*vv (zeros without
+ * constraints). Returns the step's status. */
+static real_T move_by_qp(const closedsim_in *in, sim_run *w, real_T tt)
+{
+    real_T status;
+    int32_t i;
+    horizon_windows(in, w, tt);
+    tqx_resize(w->b, in->Mlim->size[0], 1);
+    if (in->isQP) {
+        mtimes(in->Mx, w->xQP, w->P[0]);
+        mtimes(in->Mu1, w->u, w->P[1]);
+        mtimes(in->Mv, w->vv, w->P[2]);
+        for (i = 0; i < w->b->size[0]; i++) {
+            w->b->data[i] = ((-in->Mlim->data[i] - w->P[0]->data[i]) - w->P[1]->data[i]) -
+                            w->P[2]->data[i];
+        }
+    } else {
+        tqx_fill(w->b->data, w->b->size[0], 0.0);
+    }
+    rhc_solveQP(w->xQP, (real_T)in->Ac->size[0], in->degrees, in->isQP, in->Kx, in->Kr, w->r,
+                in->Ku1, w->u, in->Kv, w->vv, in->Kut, in->utarget, in->Linv, in->Hinv, in->Ac,
+                w->b, w->active_flags, in->maxiter, w->step, w->f, &status);
+    return status;
+}
+
+/* The move by the explicit law: step = the law's move at this step's reference and
+ * measured disturbances, less u. Returns the step's status, and in *region the region
+ * whose law was applied (0 when none was). */
+static real_T move_by_law(const closedsim_in *in, sim_run *w, real_T tt, real_T *region)
+{
+    real_T status;
+    int32_t i;
+    rhc_getrv(w->r, in->ref_signal, tt, tt, 0.0);
+    if (in->nv > 1.0) {
+        rhc_getrv(w->vv, in->md_signal, tt, tt, 0.0);
+    } else {
+        fill_column(w->vv, 0, 0.0);
+    }
+    rhcblock_pwa_evaluate(w->r, w->vv, w->xQP, w->u, in->nu, w->zero_u, in->F, in->G, in->H,
+                          in->K, in->i1, in->i2, in->nr, in->np, in->xunfindex, in->refunfindex,
+                          in->uunfindex, in->mdunfindex, in->thmin, in->thmax, w->zero_x,
+                          w->uabs, &status, region);
+    tqx_resize(w->step, w->uabs->size[0], 1);
+    for (i = 0; i < w->step->size[0]; i++) {
+        w->step->data[i] = w->uabs->data[i] - w->u->data[i];
+    }
+    return status;
+}
+
+/* Model updates: the controller's, from its state and the noise-free move,
+ * x = A*x + Bu*ud + Bv*v1 + L*e; the plant's, driven by the noisy move less upoff,
+ * xp = Ap*xp + Bup*up + Bvp*vp1 + Bdp*d + dxpoff. */
+static void update_models(const closedsim_in *in, sim_run *w)
+{
+    int32_t i;
+    add_vec(w->uapp, in->uoff, -1.0, w->ud);
+    mtimes(in->A, w->x, w->P[0]);
+    mtimes(in->Bu, w->ud, w->P[1]);
+    mtimes(in->Bv, w->v1, w->P[2]);
+    mtimes(in->L, w->e, w->P[3]);
+    sum_products(w->x, w->P, 4, NULL);
+
+    for (i = 0; i < w->up->size[0]; i++) {
+        w->up->data[i] = w->up->data[i] - in->upoff->data[i];
+    }
+    mtimes(in->Ap, w->xp, w->P[0]);
+    mtimes(in->Bup, w->up, w->P[1]);
+    mtimes(in->Bvp, w->vp1, w->P[2]);
+    mtimes(in->Bdp, w->d, w->P[3]);
+    sum_products(w->xp, w->P, 4, in->dxpoff);
+}
 
 extern "C" void closedsim(CLOSEDSIM_PARAMS)
 {
-    /* Work vectors, in order of creation (freed in reverse). */
-    tqxArray_real_T *v = NULL, *d = NULL, *mn = NULL, *un = NULL, *uapp = NULL, *ym = NULL,
-                    *e = NULL, *xQP = NULL, *vv = NULL, *r = NULL, *u = NULL, *x = NULL,
-                    *dv = NULL, *dy = NULL, *xp = NULL, *vp = NULL, *vp1 = NULL, *v1 = NULL,
-                    *yp = NULL, *xf = NULL, *b = NULL, *zopt = NULL, *f = NULL, *uabs = NULL,
-                    *du = NULL, *up = NULL, *ud = NULL, /* ud: uapp - uoff */ *zero_u = NULL, *zero_x = NULL,
-                    *P1 = NULL, *P2 = NULL, *P3 = NULL, *P4 = NULL;
-    tqxArray_real_T **work[SIM_WORK] = {&v,   &d,   &mn,  &un,    &uapp,   &ym,     &e,
-                                        &xQP, &vv,  &r,   &u,     &x,      &dv,     &dy,
-                                        &xp,  &vp,  &vp1, &v1,    &yp,     &xf,     &b,
-                                        &zopt, &f,  &uabs, &du,   &up,     &ud,     &zero_u,
-                                        &zero_x, &P1, &P2, &P3,  &P4};
-    tqxArray_boolean_T *active_flags = NULL;
-    tqxArray_real_T *P[4]; /* P1 .. P4, the products of one sum */
+    const closedsim_in in = {CLOSEDSIM_INPUTS(CLOSEDSIM_VALUE_IN)};
+    sim_run w;
+    /* trunc(Tf) steps: the entry admits only -1 < Tf < 2^31. */
     int32_t R = (int32_t)Tf;
     int32_t nuk = (int32_t)nu;
-    int32_t nyk = (int32_t)ny;
-    int32_t nvk = (int32_t)nv;
-    int32_t i, j, q, t, N, k;
+    int32_t i, t;
     real_T lastbar, status, tt;
-    real_T region = 0.0;
-    const real_T *step; /* the move increment: zopt (QP) or du (explicit law) */
+    real_T region;
 
-    /* Set-up. */
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    for (k = 0; k < SIM_STEP_VECTORS; k++) {
-        TQX_INIT(work[k], 1);
-    }
+    TQX_WORK(&w.v, 1, &w.d, 1, &w.mn, 1, &w.un, 1, &w.vp, 1, &w.vp1, 1, &w.v1, 1, &w.xp, 1,
+             &w.yp, 1, &w.up, 1, &w.ym, 1, &w.e, 1, &w.xQP, 1, &w.x, 1, &w.u, 1, &w.uapp, 1,
+             &w.ud, 1, &w.r, 1, &w.vv, 1, &w.b, 1, &w.step, 1, &w.f, 1, &w.uabs, 1,
+             &w.zero_u, 1, &w.zero_x, 1, &w.active_flags, 1, &w.dv, 1, &w.dy, 1, &w.P[0], 1,
+             &w.P[1], 1, &w.P[2], 1, &w.P[3], 1);
     tqx_resize(xp_seq, R, (int32_t)nxp);
     tqx_resize(x_seq, R, (int32_t)nx);
-    tqx_resize(y_seq, R, nyk);
+    tqx_resize(y_seq, R, (int32_t)ny);
     tqx_resize(mv_seq, R, nuk);
     tqx_resize(status_seq, R, 1);
     tqx_resize(region_seq, R, 1);
-    fill_column(v, (int32_t)(nv - 1.0), 0.0);
-    fill_column(d, (int32_t)ndp, 0.0);
-    fill_column(mn, (int32_t)nym, 0.0);
-    fill_column(un, nuk, 0.0);
-    fill_column(uapp, nuk, 0.0);
-    fill_column(ym, (int32_t)nym, 0.0);
-    fill_column(e, (int32_t)nym, 0.0);
-    fill_column(xQP, (int32_t)nxQP, 0.0);
-    TQX_INIT(&vv, 1);
-    TQX_INIT(&r, 1);
+    fill_column(w.v, (int32_t)(nv - 1.0), 0.0);
+    fill_column(w.d, (int32_t)ndp, 0.0);
+    fill_column(w.mn, (int32_t)nym, 0.0);
+    fill_column(w.un, nuk, 0.0);
+    fill_column(w.uapp, nuk, 0.0);
+    fill_column(w.ym, (int32_t)nym, 0.0);
+    fill_column(w.e, (int32_t)nym, 0.0);
+    fill_column(w.xQP, (int32_t)nxQP, 0.0);
     if (isexplicit) {
-        fill_column(r, nyk, 0.0);
-        fill_column(vv, (int32_t)(nv - 1.0), 0.0);
+        fill_column(w.r, (int32_t)ny, 0.0);
+        fill_column(w.vv, (int32_t)(nv - 1.0), 0.0);
     } else {
-        fill_column(r, (int32_t)(ny * p), 0.0);
-        fill_column(vv, (int32_t)((p + 1.0) * nv), 0.0);
+        fill_column(w.r, (int32_t)(ny * p), 0.0);
+        fill_column(w.vv, (int32_t)((p + 1.0) * nv), 0.0);
     }
-    for (k = SIM_WINDOWS; k < SIM_STATES; k++) {
-        TQX_INIT(work[k], 1);
-    }
-    tqx_copy(lastu, u);
-    tqx_copy(lastx, x);
-    add_vec(vpoff, voff, -1.0, dv);
-    add_vec(ypoff, yoff, -1.0, dy);
-    add_vec(xp0, xpoff, -1.0, xp);
-    TQX_INIT(&active_flags, 1);
-    tqx_resize(active_flags, Ac->size[0], 1);
-    tqx_fill(active_flags->data, Ac->size[0], false);
+    tqx_copy(lastu, w.u);
+    tqx_copy(lastx, w.x);
+    add_vec(vpoff, voff, -1.0, w.dv);
+    add_vec(ypoff, yoff, -1.0, w.dy);
+    add_vec(xp0, xpoff, -1.0, w.xp);
+    tqx_resize(w.active_flags, Ac->size[0], 1);
+    tqx_fill(w.active_flags->data, Ac->size[0], false);
+    fill_column(w.zero_u, nuk, 0.0);
+    fill_column(w.zero_x, (int32_t)nxQP, 0.0);
     lastbar = 0.0;
-    for (k = SIM_STATES; k < SIM_WORK; k++) {
-        TQX_INIT(work[k], 1);
-    }
-    fill_column(zero_u, nuk, 0.0);
-    fill_column(zero_x, (int32_t)nxQP, 0.0);
-    P[0] = P1;
-    P[1] = P2;
-    P[2] = P3;
-    P[3] = P4;
 
-    N = (int32_t)((Tf - 1.0) + 1.0);
-    if (N > R) {
-        N = R;
-    }
-    for (t = 0; t < N; t++) {
+    for (t = 0; t < R; t++) {
         tt = (real_T)t;
-        status = 0.0;
-
         /* The states at the start of the step. */
-        record_row(xp_seq, t, xp, xpoff);
-        record_row(x_seq, t, x, xoff);
-
-        /* The step's signals, and the plant's measured disturbance v + (vpoff - voff). */
-        rhc_getrv(v, md_signal, tt, tt, 0.0);
-        rhc_getrv(d, ud_signal, tt, tt, 0.0);
-        rhc_getrv(mn, mn_signal, tt, tt, 0.0);
-        rhc_getrv(un, un_signal, tt, tt, 0.0);
-        if (nv > 1.0) {
-            add_vec(v, dv, 1.0, vp);
-        } else {
-            fill_column(vp, 0, 0.0);
-        }
-        append_one(vp, vp1);
-        append_one(v, v1);
-
-        /* Plant outputs. */
-        mtimes(Cp, xp, P1);
-        mtimes(Dvp, vp1, P2);
-        mtimes(Ddp, d, P3);
-        sum_products(yp, P, 3, NULL);
-        record_row(y_seq, t, yp, ypoff);
+        record_row(xp_seq, t, w.xp, xpoff);
+        record_row(x_seq, t, w.x, xoff);
+        read_signals(&in, &w, tt);
+        plant_outputs(&in, &w);
+        record_row(y_seq, t, w.yp, ypoff);
 
         if (openloop) {
-            rhc_getrv(uapp, mv_signal, tt, tt, 0.0);
-            status = 1.0;
+            rhc_getrv(w.uapp, mv_signal, tt, tt, 0.0);
+            status = RHC_OPEN_LOOP;
         } else {
-            /* Estimator: measurement, innovation, filtered state. */
-            for (i = 0; i < ym->size[0]; i++) {
-                k = (int32_t)myindex->data[i] - 1;
-                ym->data[i] = (yp->data[k] + dy->data[k]) + mn->data[i];
-            }
-            mtimes(Cm, x, P1);
-            mtimes(Dvm, v1, P2);
-            tqx_resize(e, ym->size[0], 1);
-            for (i = 0; i < e->size[0]; i++) {
-                e->data[i] = (ym->data[i] - P1->data[i]) - P2->data[i];
-            }
-            mtimes(M, e, P3);
-            tqx_resize(xf, x->size[0], 1);
-            for (i = 0; i < xf->size[0]; i++) {
-                xf->data[i] = x->data[i] + P3->data[i];
-            }
-            for (i = 0; i < xQP->size[0]; i++) {
-                xQP->data[i] = xf->data[i];
-            }
-
+            estimate(&in, &w);
             if (!isexplicit) {
-                /* References over the horizon: the next p columns, or p copies of this
-                 * step's column. */
-                if (isPreviewREF) {
-                    rhc_getrv(r, ref_signal, tt + 1.0, tt + p, 0.0);
-                } else {
-                    rhc_getrv(r, ref_signal, tt, tt, 0.0);
-                    for (q = 1; q <= (int32_t)(p - 1.0); q++) {
-                        for (j = 0; j < nyk; j++) {
-                            r->data[j + q * nyk] = r->data[j];
-                        }
-                    }
-                }
-                /* Measured disturbances over steps t .. t + p, each block ending in 1. */
-                if (isPreviewMD) {
-                    rhc_getrv(vv, md_signal, tt, tt + p, 1.0);
-                } else {
-                    rhc_getrv(vv, md_signal, tt, tt, 1.0);
-                    for (q = 1; q <= (int32_t)p; q++) {
-                        for (j = 0; j < nvk; j++) {
-                            vv->data[j + q * nvk] = vv->data[j];
-                        }
-                    }
-                }
-                /* Constraint right side. */
-                tqx_resize(b, Mlim->size[0], 1);
-                if (isQP) {
-                    mtimes(Mx, xQP, P1);
-                    mtimes(Mu1, u, P2);
-                    mtimes(Mv, vv, P3);
-                    for (i = 0; i < b->size[0]; i++) {
-                        b->data[i] = ((-Mlim->data[i] - P1->data[i]) - P2->data[i]) - P3->data[i];
-                    }
-                } else {
-                    tqx_fill(b->data, b->size[0], 0.0);
-                }
-                rhc_solveQP(xQP, (real_T)Ac->size[0], degrees, isQP, Kx, Kr, r, Ku1, u, Kv, vv,
-                            Kut, utarget, Linv, Hinv, Ac, b, active_flags, maxiter, zopt, f,
-                            &status);
-                step = zopt->data;
+                status = move_by_qp(&in, &w, tt);
             } else {
-                rhc_getrv(r, ref_signal, tt, tt, 0.0);
-                if (nv > 1.0) {
-                    rhc_getrv(vv, md_signal, tt, tt, 0.0);
-                } else {
-                    fill_column(vv, 0, 0.0);
-                }
-                rhcblock_pwa_evaluate(r, vv, xQP, u, nu, zero_u, F, G, H, K, i1, i2, nr, np,
-                                      xunfindex, refunfindex, uunfindex, mdunfindex, thmin,
-                                      thmax, zero_x, uabs, &status, &region);
+                status = move_by_law(&in, &w, tt, &region);
                 region_seq->data[t] = region;
-                tqx_resize(du, uabs->size[0], 1);
-                for (i = 0; i < du->size[0]; i++) {
-                    du->data[i] = uabs->data[i] - u->data[i];
-                }
-                step = du->data;
             }
             for (i = 0; i < nuk; i++) {
-                u->data[i] = u->data[i] + step[i];
-                uapp->data[i] = uoff->data[i] + u->data[i];
+                w.u->data[i] = w.u->data[i] + w.step->data[i];
+                w.uapp->data[i] = uoff->data[i] + w.u->data[i];
             }
         }
 
         /* The move as applied, with its noise. */
-        add_vec(uapp, un, 1.0, up);
-        record_row(mv_seq, t, up, NULL);
+        add_vec(w.uapp, w.un, 1.0, w.up);
+        record_row(mv_seq, t, w.up, NULL);
         status_seq->data[t] = status;
-
-        /* Controller model, from the predicted state and the noise-free move. */
-        add_vec(uapp, uoff, -1.0, ud);
-        mtimes(A, x, P1);
-        mtimes(Bu, ud, P2);
-        mtimes(Bv, v1, P3);
-        mtimes(L, e, P4);
-        sum_products(x, P, 4, NULL);
-
-        /* Plant model, driven by the noisy move less upoff. */
-        for (i = 0; i < up->size[0]; i++) {
-            up->data[i] = up->data[i] - upoff->data[i];
-        }
-        mtimes(Ap, xp, P1);
-        mtimes(Bup, up, P2);
-        mtimes(Bvp, vp1, P3);
-        mtimes(Bdp, d, P4);
-        sum_products(xp, P, 4, dxpoff);
+        update_models(&in, &w);
 
         if (simBar) {
             real_T frac = (tt + 1.0) / Tf;
@@ -309,13 +340,4 @@ extern "C" void closedsim(CLOSEDSIM_PARAMS)
             }
         }
     }
-
-    for (k = SIM_WORK - 1; k >= SIM_STATES; k--) {
-        TQX_FREE(work[k]);
-    }
-    TQX_FREE(&active_flags);
-    for (k = SIM_STATES - 1; k >= 0; k--) {
-        TQX_FREE(work[k]);
-    }
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -105,4 +105,13 @@
 #define CLOSEDSIM_PARAMS \
     TQX_ARGS(CLOSEDSIM_INPUTS(CLOSEDSIM_PARAM_IN) CLOSEDSIM_OUTPUTS(CLOSEDSIM_PARAM_OUT))
 
+/* The inputs as one record, for routines that work in phases:
+ *     closedsim_in in = {CLOSEDSIM_INPUTS(CLOSEDSIM_VALUE_IN)};
+ * inside a routine declared with CLOSEDSIM_PARAMS. */
+#define CLOSEDSIM_FIELD_IN(kind, var, name) CLOSEDSIM_TYPE_##kind var;
+#define CLOSEDSIM_VALUE_IN(kind, var, name) var,
+typedef struct closedsim_in {
+    CLOSEDSIM_INPUTS(CLOSEDSIM_FIELD_IN)
+} closedsim_in;
+
 #endif

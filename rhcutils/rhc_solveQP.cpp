@@ -17,20 +17,21 @@ static real_T gain_term(const tqxArray_real_T *K, int32_t i, const tqxArray_real
     return xdot(K->size[0], &K->data[(int64_t)(i - 1) * K->size[0]], w->data);
 }
 
-/* What the right side b(1..n) leaves to solve: 1.0 when every entry is a number below
- * +Inf (-Inf is a row that never binds), RHC_STATUS_NONFINITE when one is NaN (which
- * the solver would take for a row that is met), else -1.0 when one is +Inf (a row
- * Ac(i,:)*z >= +Inf, met at no point). */
+/* What the right side b(1..n) leaves to solve: RHC_QP_SOLVED (nothing stops the solve)
+ * when every entry is a number below +Inf (-Inf is a row that never binds),
+ * RHC_STATUS_NONFINITE when one is NaN (which the solver would take for a row that is
+ * met), else RHC_QP_INFEASIBLE when one is +Inf (a row Ac(i,:)*z >= +Inf, met at no
+ * point). */
 static real_T right_side_status(const real_T *b, int32_t n)
 {
-    real_T status = 1.0;
+    real_T status = RHC_QP_SOLVED;
     int32_t i;
     for (i = 0; i < n; i++) {
         if (muDoubleScalarIsNaN(b[i])) {
             return RHC_STATUS_NONFINITE;
         }
         if (b[i] > TQ_FINITE_MAGNITUDE) {
-            status = -1.0;
+            status = RHC_QP_INFEASIBLE;
         }
     }
     return status;
@@ -47,14 +48,13 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
                             tqxArray_boolean_T *active_flags, real_T maxiter,
                             tqxArray_real_T *zopt, tqxArray_real_T *f, real_T *qp_status)
 {
-    tqxArray_int16_T *flags16 = NULL;
-    tqxArray_real_T *lambda = NULL;
+    tqxArray_int16_T *flags16;
+    tqxArray_real_T *lambda;
     int32_t n = tqx_count(degrees);
     int32_t nf = n - (isQP ? 1 : 0);
     int32_t i, j, len;
     real_T ready;
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     fill_column(f, n, 0.0);
     for (i = 1; i <= nf; i++) {
         f->data[i - 1] = (((gain_term(Kx, i, xQP) + gain_term(Kr, i, r)) + gain_term(Ku1, i, u)) +
@@ -63,7 +63,7 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
     }
 
     /* The constrained road needs a finite f and a right side it can solve with. */
-    ready = !isQP ? 1.0
+    ready = !isQP ? RHC_QP_SOLVED
                   : (entries_bounded(f->data, n, TQ_FINITE_MAGNITUDE)
                          ? right_side_status(b->data, b->size[0])
                          : RHC_STATUS_NONFINITE);
@@ -74,25 +74,24 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
                 zopt->data[i] = zopt->data[i] - Hinv->data[i + j * Hinv->size[0]] * f->data[j];
             }
         }
-        *qp_status = 1.0;
+        *qp_status = RHC_QP_SOLVED;
         if (!entries_bounded(f->data, n, TQ_FINITE_MAGNITUDE) ||
             !entries_bounded(zopt->data, n, TQ_FINITE_MAGNITUDE)) {
             *qp_status = RHC_STATUS_NONFINITE;
             fill_column(zopt, n, 0.0);
         }
-    } else if (ready < 1.0) {
+    } else if (ready != RHC_QP_SOLVED) {
         /* A linear term or a right side with nothing to solve: the move is held, and the
          * flags are kept for the next step. */
         *qp_status = ready;
         fill_column(zopt, n, 0.0);
     } else {
+        TQX_WORK(&flags16, 1, &lambda, 1);
         len = tqx_numel(active_flags->size, active_flags->ndims);
-        TQX_INIT(&flags16, 1);
         tqx_resize(flags16, len, 1);
         for (i = 0; i < len; i++) {
             flags16->data[i] = active_flags->data[i] ? 1 : 0;
         }
-        TQX_INIT(&lambda, 1);
         /* The variable count handed over is the one that sized f, so that a fractional
          * degrees cannot make the solver read past f. */
         qpkwik(Linv, Hinv, f, Ac, b, flags16, tq_round_int16(maxiter), tq_round_int16(m),
@@ -102,14 +101,12 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
         for (i = 0; i < len; i++) {
             active_flags->data[i] = flags16->data[i] != 0;
         }
-        TQX_FREE(&lambda);
-        TQX_FREE(&flags16);
-        if (*qp_status <= 0.0) {
+        /* At the limit, infeasible or dependent: the move is held. */
+        if (*qp_status <= RHC_QP_AT_LIMIT) {
             fill_column(zopt, n, 0.0);
         } else if (!entries_bounded(zopt->data, n, TQ_FINITE_MAGNITUDE)) {
             *qp_status = RHC_STATUS_NONFINITE;
             fill_column(zopt, n, 0.0);
         }
     }
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
