@@ -10,6 +10,9 @@
  * capacity cannot overflow. */
 #define TQX_MAX_ELEMENTS 1073741824LL
 
+/* The largest signed 32-bit integer, 2^31 - 1. */
+#define TQX_MAX_INT32 2147483647
+
 /* regionshadow's emptiness pre-test (regionvoid). */
 #define SHADOW_VOID_ZEROTOL 1e-6
 #define SHADOW_VOID_MAXITER 1000.0

@@ -99,6 +99,38 @@ typedef struct sim_run {
     tqxArray_real_T *P[4];
 } sim_run;
 
+/* The records at the start of a run: the states from lastu, lastx and xp0 less
+ * xpoff, the offset differences, no active row, every other record zeros. */
+static void start_run(const closedsim_in *in, sim_run *w)
+{
+    int32_t nuk = (int32_t)in->nu;
+    int32_t m = in->Ac->size[0];
+    fill_column(w->v, (int32_t)(in->nv - 1.0), 0.0);
+    fill_column(w->d, (int32_t)in->ndp, 0.0);
+    fill_column(w->mn, (int32_t)in->nym, 0.0);
+    fill_column(w->un, nuk, 0.0);
+    fill_column(w->uapp, nuk, 0.0);
+    fill_column(w->ym, (int32_t)in->nym, 0.0);
+    fill_column(w->e, (int32_t)in->nym, 0.0);
+    fill_column(w->xQP, (int32_t)in->nxQP, 0.0);
+    if (in->isexplicit) {
+        fill_column(w->r, (int32_t)in->ny, 0.0);
+        fill_column(w->vv, (int32_t)(in->nv - 1.0), 0.0);
+    } else {
+        fill_column(w->r, (int32_t)(in->ny * in->p), 0.0);
+        fill_column(w->vv, (int32_t)((in->p + 1.0) * in->nv), 0.0);
+    }
+    tqx_copy(in->lastu, w->u);
+    tqx_copy(in->lastx, w->x);
+    add_vec(in->vpoff, in->voff, -1.0, w->dv);
+    add_vec(in->ypoff, in->yoff, -1.0, w->dy);
+    add_vec(in->xp0, in->xpoff, -1.0, w->xp);
+    tqx_resize(w->active_flags, m, 1);
+    tqx_fill(w->active_flags->data, m, false);
+    fill_column(w->zero_u, nuk, 0.0);
+    fill_column(w->zero_x, (int32_t)in->nxQP, 0.0);
+}
+
 /* The step's signals, and the plant's measured disturbance v + (vpoff - voff). */
 static void read_signals(const closedsim_in *in, sim_run *w, real_T tt)
 {
@@ -274,30 +306,7 @@ extern "C" void closedsim(CLOSEDSIM_PARAMS)
     tqx_resize(mv_seq, R, nuk);
     tqx_resize(status_seq, R, 1);
     tqx_resize(region_seq, R, 1);
-    fill_column(w.v, (int32_t)(nv - 1.0), 0.0);
-    fill_column(w.d, (int32_t)ndp, 0.0);
-    fill_column(w.mn, (int32_t)nym, 0.0);
-    fill_column(w.un, nuk, 0.0);
-    fill_column(w.uapp, nuk, 0.0);
-    fill_column(w.ym, (int32_t)nym, 0.0);
-    fill_column(w.e, (int32_t)nym, 0.0);
-    fill_column(w.xQP, (int32_t)nxQP, 0.0);
-    if (isexplicit) {
-        fill_column(w.r, (int32_t)ny, 0.0);
-        fill_column(w.vv, (int32_t)(nv - 1.0), 0.0);
-    } else {
-        fill_column(w.r, (int32_t)(ny * p), 0.0);
-        fill_column(w.vv, (int32_t)((p + 1.0) * nv), 0.0);
-    }
-    tqx_copy(lastu, w.u);
-    tqx_copy(lastx, w.x);
-    add_vec(vpoff, voff, -1.0, w.dv);
-    add_vec(ypoff, yoff, -1.0, w.dy);
-    add_vec(xp0, xpoff, -1.0, w.xp);
-    tqx_resize(w.active_flags, Ac->size[0], 1);
-    tqx_fill(w.active_flags->data, Ac->size[0], false);
-    fill_column(w.zero_u, nuk, 0.0);
-    fill_column(w.zero_x, (int32_t)nxQP, 0.0);
+    start_run(&in, &w);
     lastbar = 0.0;
 
     for (t = 0; t < R; t++) {

@@ -6,12 +6,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tqx_constants.h"
 #include "xdot.h"
 
-/* The dynamic array's largest block, and the largest signed 16-bit count. */
-#define SIM_MAX_ELEMENTS 1073741824.0
+/* The largest signed 16-bit count. */
 #define SIM_MAX_COUNT16 32767.0
-#define SIM_MAX_INT32 2147483647.0
 /* Linv'*Linv must match Hinv to this fraction of sqrt(Hinv(i,i)*Hinv(j,j)) in every entry
  * (i, j). Hinv and Linv formed separately from a Hessian of condition k agree to about
  * k*eps in that measure (2e-8 at k = 1e8; 1e-9 .. 7e-9 measured for 2 to 128 variables,
@@ -30,7 +29,7 @@ static void num_text(char *buf, size_t len, real_T v)
 /* A count: a whole number from lo to 2^31 - 1. */
 static void check_count(const char *name, real_T c, int32_t lo)
 {
-    if (!(c >= (real_T)lo && c <= SIM_MAX_INT32 && c == (real_T)(int32_t)c)) {
+    if (!(c >= (real_T)lo && c <= (real_T)TQX_MAX_INT32 && c == (real_T)(int32_t)c)) {
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimBadCount", 5, CHR(name),
                            TQRT_ARG_INT32, lo);
     }
@@ -269,173 +268,168 @@ static void check_order(const char *name, real_T a, const char *rel, const char 
     }
 }
 
-extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
+/* The counts, and the number of steps with the outputs it makes. */
+static void check_counts(const closedsim_in *in)
 {
-    real_T R, widest, nv1, nyp, nvp, need, nunr, packed;
-    int32_t j;
-    (void)isPreviewREF;
-    (void)isPreviewMD;
-    (void)simBar;
-    (void)mv_seq;
-    (void)y_seq;
-    (void)xp_seq;
-    (void)x_seq;
-    (void)status_seq;
-    (void)region_seq;
-
-    /* Counts, and the number of steps. */
-    check_count("nxp", nxp, 0);
-    check_count("nx", nx, 0);
-    check_count("nxQP", nxQP, 0);
-    check_count("nv", nv, 1);
-    check_count("ndp", ndp, 0);
-    check_count("nym", nym, 0);
-    check_count("nu", nu, 0);
-    check_count("ny", ny, 0);
-    check_count("p", p, 0);
-    check_count("degrees", degrees, 0);
-    if (!(Tf > -1.0 && Tf < SIM_MAX_INT32 + 1.0)) {
+    real_T R, widest;
+    check_count("nxp", in->nxp, 0);
+    check_count("nx", in->nx, 0);
+    check_count("nxQP", in->nxQP, 0);
+    check_count("nv", in->nv, 1);
+    check_count("ndp", in->ndp, 0);
+    check_count("nym", in->nym, 0);
+    check_count("nu", in->nu, 0);
+    check_count("ny", in->ny, 0);
+    check_count("p", in->p, 0);
+    check_count("degrees", in->degrees, 0);
+    if (!(in->Tf > -1.0 && in->Tf < (real_T)TQX_MAX_INT32 + 1.0)) {
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimBadTf", 0);
     }
-    R = (real_T)(int32_t)Tf;
+    R = (real_T)(int32_t)in->Tf;
     widest = 1.0;
-    widest = nxp > widest ? nxp : widest;
-    widest = nx > widest ? nx : widest;
-    widest = ny > widest ? ny : widest;
-    widest = nu > widest ? nu : widest;
-    if (R * widest > SIM_MAX_ELEMENTS) {
+    widest = in->nxp > widest ? in->nxp : widest;
+    widest = in->nx > widest ? in->nx : widest;
+    widest = in->ny > widest ? in->ny : widest;
+    widest = in->nu > widest ? in->nu : widest;
+    if (R * widest > (real_T)TQX_MAX_ELEMENTS) {
         char steps[32], cols[32];
         num_text(steps, sizeof(steps), R);
         num_text(cols, sizeof(cols), widest);
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimTooLong", 6, CHR(steps), CHR(cols));
     }
-    nv1 = nv - 1.0;
-    nyp = ny * p;
-    nvp = (p + 1.0) * nv;
-    if (!isexplicit && (nyp > SIM_MAX_ELEMENTS || nvp > SIM_MAX_ELEMENTS)) {
+    if (!in->isexplicit && (in->ny * in->p > (real_T)TQX_MAX_ELEMENTS ||
+                            (in->p + 1.0) * in->nv > (real_T)TQX_MAX_ELEMENTS)) {
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimHorizon", 0);
     }
+}
 
-    /* The models, the offsets and the signals: each input's extents in terms of the
-     * counts (cols SIM_COLUMN: a column of that many entries). */
-    {
-        const sim_shape shapes[] = {
-            {"xp0", xp0, nxp, "nxp", SIM_COLUMN, NULL},
-            {"xpoff", xpoff, nxp, "nxp", SIM_COLUMN, NULL},
-            {"dxpoff", dxpoff, nxp, "nxp", SIM_COLUMN, NULL},
-            {"Ap", Ap, nxp, "nxp", nxp, "nxp"},
-            {"Bup", Bup, nxp, "nxp", nu, "nu"},
-            {"Bvp", Bvp, nxp, "nxp", nv, "nv"},
-            {"Bdp", Bdp, nxp, "nxp", ndp, "ndp"},
-            {"Cp", Cp, ny, "ny", nxp, "nxp"},
-            {"Dvp", Dvp, ny, "ny", nv, "nv"},
-            {"Ddp", Ddp, ny, "ny", ndp, "ndp"},
-            {"ypoff", ypoff, ny, "ny", SIM_COLUMN, NULL},
-            {"yoff", yoff, ny, "ny", SIM_COLUMN, NULL},
-            {"lastx", lastx, nx, "nx", SIM_COLUMN, NULL},
-            {"xoff", xoff, nx, "nx", SIM_COLUMN, NULL},
-            {"A", A, nx, "nx", nx, "nx"},
-            {"Bu", Bu, nx, "nx", nu, "nu"},
-            {"Bv", Bv, nx, "nx", nv, "nv"},
-            {"Cm", Cm, nym, "nym", nx, "nx"},
-            {"Dvm", Dvm, nym, "nym", nv, "nv"},
-            {"L", L, nx, "nx", nym, "nym"},
-            {"M", M, nx, "nx", nym, "nym"},
-            {"lastu", lastu, nu, "nu", SIM_COLUMN, NULL},
-            {"uoff", uoff, nu, "nu", SIM_COLUMN, NULL},
-            {"upoff", upoff, nu, "nu", SIM_COLUMN, NULL},
-            {"voff", voff, nv1, "nv - 1", SIM_COLUMN, NULL},
-            {"vpoff", vpoff, nv1, "nv - 1", SIM_COLUMN, NULL},
-            {"myindex", myindex, nym, "nym", SIM_COLUMN, NULL},
-        };
-        /* Signals: one column per step, rows fixed. */
-        const sim_shape signals[] = {
-            {"ref_signal", ref_signal, ny, "ny", SIM_SIGNAL, NULL},
-            {"md_signal", md_signal, nv1, "nv - 1", SIM_SIGNAL, NULL},
-            {"ud_signal", ud_signal, ndp, "ndp", SIM_SIGNAL, NULL},
-            {"mn_signal", mn_signal, nym, "nym", SIM_SIGNAL, NULL},
-            {"un_signal", un_signal, nu, "nu", SIM_SIGNAL, NULL},
-            {"mv_signal", mv_signal, nu, "nu", SIM_SIGNAL, NULL},
-        };
-        check_shapes(shapes, (int32_t)(sizeof shapes / sizeof shapes[0]));
-        check_index("myindex", myindex, ny, "ny");
-        check_order("nxQP", nxQP, "at most", "nx", nx, nxQP <= nx);
-        check_shapes(signals, (int32_t)(sizeof signals / sizeof signals[0]));
-    }
+/* The models, the offsets and the signals: each input's extents in terms of the counts
+ * (cols SIM_COLUMN: a column of that many entries). */
+static void check_model_shapes(const closedsim_in *in)
+{
+    real_T nxp = in->nxp, nx = in->nx, nv = in->nv, ndp = in->ndp, nym = in->nym, nu = in->nu,
+           ny = in->ny;
+    real_T nv1 = nv - 1.0;
+    const sim_shape shapes[] = {
+        {"xp0", in->xp0, nxp, "nxp", SIM_COLUMN, NULL},
+        {"xpoff", in->xpoff, nxp, "nxp", SIM_COLUMN, NULL},
+        {"dxpoff", in->dxpoff, nxp, "nxp", SIM_COLUMN, NULL},
+        {"Ap", in->Ap, nxp, "nxp", nxp, "nxp"},
+        {"Bup", in->Bup, nxp, "nxp", nu, "nu"},
+        {"Bvp", in->Bvp, nxp, "nxp", nv, "nv"},
+        {"Bdp", in->Bdp, nxp, "nxp", ndp, "ndp"},
+        {"Cp", in->Cp, ny, "ny", nxp, "nxp"},
+        {"Dvp", in->Dvp, ny, "ny", nv, "nv"},
+        {"Ddp", in->Ddp, ny, "ny", ndp, "ndp"},
+        {"ypoff", in->ypoff, ny, "ny", SIM_COLUMN, NULL},
+        {"yoff", in->yoff, ny, "ny", SIM_COLUMN, NULL},
+        {"lastx", in->lastx, nx, "nx", SIM_COLUMN, NULL},
+        {"xoff", in->xoff, nx, "nx", SIM_COLUMN, NULL},
+        {"A", in->A, nx, "nx", nx, "nx"},
+        {"Bu", in->Bu, nx, "nx", nu, "nu"},
+        {"Bv", in->Bv, nx, "nx", nv, "nv"},
+        {"Cm", in->Cm, nym, "nym", nx, "nx"},
+        {"Dvm", in->Dvm, nym, "nym", nv, "nv"},
+        {"L", in->L, nx, "nx", nym, "nym"},
+        {"M", in->M, nx, "nx", nym, "nym"},
+        {"lastu", in->lastu, nu, "nu", SIM_COLUMN, NULL},
+        {"uoff", in->uoff, nu, "nu", SIM_COLUMN, NULL},
+        {"upoff", in->upoff, nu, "nu", SIM_COLUMN, NULL},
+        {"voff", in->voff, nv1, "nv - 1", SIM_COLUMN, NULL},
+        {"vpoff", in->vpoff, nv1, "nv - 1", SIM_COLUMN, NULL},
+        {"myindex", in->myindex, nym, "nym", SIM_COLUMN, NULL},
+    };
+    /* Signals: one column per step, rows fixed. */
+    const sim_shape signals[] = {
+        {"ref_signal", in->ref_signal, ny, "ny", SIM_SIGNAL, NULL},
+        {"md_signal", in->md_signal, nv1, "nv - 1", SIM_SIGNAL, NULL},
+        {"ud_signal", in->ud_signal, ndp, "ndp", SIM_SIGNAL, NULL},
+        {"mn_signal", in->mn_signal, nym, "nym", SIM_SIGNAL, NULL},
+        {"un_signal", in->un_signal, nu, "nu", SIM_SIGNAL, NULL},
+        {"mv_signal", in->mv_signal, nu, "nu", SIM_SIGNAL, NULL},
+    };
+    check_shapes(shapes, (int32_t)(sizeof shapes / sizeof shapes[0]));
+    check_index("myindex", in->myindex, ny, "ny");
+    check_order("nxQP", in->nxQP, "at most", "nx", nx, in->nxQP <= nx);
+    check_shapes(signals, (int32_t)(sizeof signals / sizeof signals[0]));
+}
 
-    /* The models' and the estimator's fixed data, in the modes that read them. */
-    {
-        const sim_values models[] = {
-            {"Ap", Ap, SIM_FINITE}, {"Bup", Bup, SIM_FINITE}, {"Bvp", Bvp, SIM_FINITE},
-            {"Bdp", Bdp, SIM_FINITE}, {"Cp", Cp, SIM_FINITE}, {"Dvp", Dvp, SIM_FINITE},
-            {"Ddp", Ddp, SIM_FINITE}, {"A", A, SIM_FINITE}, {"Bu", Bu, SIM_FINITE},
-            {"Bv", Bv, SIM_FINITE}, {"L", L, SIM_FINITE},
-        };
-        const sim_values estimator[] = {
-            {"Cm", Cm, SIM_FINITE}, {"Dvm", Dvm, SIM_FINITE}, {"M", M, SIM_FINITE},
-        };
-        check_values(models, (int32_t)(sizeof models / sizeof models[0]));
-        if (openloop) {
-            return;
-        }
-        check_values(estimator, (int32_t)(sizeof estimator / sizeof estimator[0]));
-    }
-    if (!isexplicit) {
-        /* The quadratic program: f(i) for i = 1 .. degrees - isQP from every gain. */
-        check_count("p", p, 1);
-        if (isQP) {
-            check_count16("Ac", (real_T)Ac->size[0], "constraint rows");
-            check_count16("degrees", degrees, "decision variables");
-        }
-        need = degrees - (isQP ? 1.0 : 0.0);
-        check_gain("Kx", Kx, nxQP, "nxQP", need);
-        check_gain("Kr", Kr, nyp, "ny*p", need);
-        check_gain("Ku1", Ku1, nu, "nu", need);
-        check_gain("Kv", Kv, nvp, "(p+1)*nv", need);
-        check_gain("Kut", Kut, (real_T)utarget->size[0], "entries of utarget", need);
-        check_matrix("Hinv", Hinv, degrees, "degrees", degrees, "degrees");
-        check_order("degrees", degrees, "at least", "nu", nu, degrees >= nu);
-        if (isQP) {
-            real_T m = (real_T)Ac->size[0];
-            check_matrix("Linv", Linv, degrees, "degrees", degrees, "degrees");
-            check_cols("Ac", Ac, degrees, "degrees");
-            check_entries("Mlim", Mlim, m, "rows of Ac");
-            check_matrix("Mx", Mx, m, "rows of Ac", nxQP, "nxQP");
-            check_matrix("Mu1", Mu1, m, "rows of Ac", nu, "nu");
-            check_matrix("Mv", Mv, m, "rows of Ac", nvp, "(p+1)*nv");
-        }
-        {
-            const sim_values gains[] = {
-                {"Kx", Kx, SIM_FINITE},   {"Kr", Kr, SIM_FINITE},
-                {"Ku1", Ku1, SIM_FINITE}, {"Kv", Kv, SIM_FINITE},
-                {"Kut", Kut, SIM_FINITE}, {"utarget", utarget, SIM_FINITE},
-                {"Hinv", Hinv, SIM_FINITE},
-            };
-            const sim_values constraints[] = {
-                {"Linv", Linv, SIM_FINITE}, {"Ac", Ac, SIM_FINITE},
-                {"Mlim", Mlim, SIM_NUMBERS}, {"Mx", Mx, SIM_FINITE},
-                {"Mu1", Mu1, SIM_FINITE},   {"Mv", Mv, SIM_FINITE},
-            };
-            check_values(gains, (int32_t)(sizeof gains / sizeof gains[0]));
-            if (isQP) {
-                check_values(constraints, (int32_t)(sizeof constraints / sizeof constraints[0]));
-                check_maxiter(maxiter);
-                check_factor(Linv, Hinv, (int32_t)degrees);
-            }
-        }
-        return;
-    }
+/* The plant's and the controller's models hold finite numbers. */
+static void check_model_values(const closedsim_in *in)
+{
+    const sim_values models[] = {
+        {"Ap", in->Ap, SIM_FINITE}, {"Bup", in->Bup, SIM_FINITE}, {"Bvp", in->Bvp, SIM_FINITE},
+        {"Bdp", in->Bdp, SIM_FINITE}, {"Cp", in->Cp, SIM_FINITE}, {"Dvp", in->Dvp, SIM_FINITE},
+        {"Ddp", in->Ddp, SIM_FINITE}, {"A", in->A, SIM_FINITE}, {"Bu", in->Bu, SIM_FINITE},
+        {"Bv", in->Bv, SIM_FINITE}, {"L", in->L, SIM_FINITE},
+    };
+    check_values(models, (int32_t)(sizeof models / sizeof models[0]));
+}
 
-    /* The explicit law: nr regions of nu law rows each, a parameter vector of np. */
-    check_count("nr", nr, 0);
-    check_count("np", np, 0);
-    nunr = nu * nr;
-    check_matrix("F", F, nunr, "nu*nr", np, "np");
-    check_entries("G", G, nunr, "nu*nr");
-    check_cols("H", H, np, "np");
-    check_entries("K", K, (real_T)H->size[0], "rows of H");
-    check_entries("i1", i1, nr, "nr");
-    check_entries("i2", i2, nr, "nr");
+/* The estimator's gains hold finite numbers. */
+static void check_estimator_values(const closedsim_in *in)
+{
+    const sim_values estimator[] = {
+        {"Cm", in->Cm, SIM_FINITE}, {"Dvm", in->Dvm, SIM_FINITE}, {"M", in->M, SIM_FINITE},
+    };
+    check_values(estimator, (int32_t)(sizeof estimator / sizeof estimator[0]));
+}
+
+/* The quadratic program: f(i) for i = 1 .. degrees - isQP from every gain, then with
+ * constraints their sizes, values, the iteration limit and the factor Linv. */
+static void check_qp(const closedsim_in *in)
+{
+    real_T degrees = in->degrees, nxQP = in->nxQP, nu = in->nu;
+    real_T nyp = in->ny * in->p;
+    real_T nvp = (in->p + 1.0) * in->nv;
+    real_T need;
+    check_count("p", in->p, 1);
+    if (in->isQP) {
+        check_count16("Ac", (real_T)in->Ac->size[0], "constraint rows");
+        check_count16("degrees", degrees, "decision variables");
+    }
+    need = degrees - (in->isQP ? 1.0 : 0.0);
+    check_gain("Kx", in->Kx, nxQP, "nxQP", need);
+    check_gain("Kr", in->Kr, nyp, "ny*p", need);
+    check_gain("Ku1", in->Ku1, nu, "nu", need);
+    check_gain("Kv", in->Kv, nvp, "(p+1)*nv", need);
+    check_gain("Kut", in->Kut, (real_T)in->utarget->size[0], "entries of utarget", need);
+    check_matrix("Hinv", in->Hinv, degrees, "degrees", degrees, "degrees");
+    check_order("degrees", degrees, "at least", "nu", nu, degrees >= nu);
+    if (in->isQP) {
+        real_T m = (real_T)in->Ac->size[0];
+        check_matrix("Linv", in->Linv, degrees, "degrees", degrees, "degrees");
+        check_cols("Ac", in->Ac, degrees, "degrees");
+        check_entries("Mlim", in->Mlim, m, "rows of Ac");
+        check_matrix("Mx", in->Mx, m, "rows of Ac", nxQP, "nxQP");
+        check_matrix("Mu1", in->Mu1, m, "rows of Ac", nu, "nu");
+        check_matrix("Mv", in->Mv, m, "rows of Ac", nvp, "(p+1)*nv");
+    }
+    const sim_values gains[] = {
+        {"Kx", in->Kx, SIM_FINITE},   {"Kr", in->Kr, SIM_FINITE},
+        {"Ku1", in->Ku1, SIM_FINITE}, {"Kv", in->Kv, SIM_FINITE},
+        {"Kut", in->Kut, SIM_FINITE}, {"utarget", in->utarget, SIM_FINITE},
+        {"Hinv", in->Hinv, SIM_FINITE},
+    };
+    const sim_values constraints[] = {
+        {"Linv", in->Linv, SIM_FINITE}, {"Ac", in->Ac, SIM_FINITE},
+        {"Mlim", in->Mlim, SIM_NUMBERS}, {"Mx", in->Mx, SIM_FINITE},
+        {"Mu1", in->Mu1, SIM_FINITE},   {"Mv", in->Mv, SIM_FINITE},
+    };
+    check_values(gains, (int32_t)(sizeof gains / sizeof gains[0]));
+    if (in->isQP) {
+        check_values(constraints, (int32_t)(sizeof constraints / sizeof constraints[0]));
+        check_maxiter(in->maxiter);
+        check_factor(in->Linv, in->Hinv, (int32_t)degrees);
+    }
+}
+
+/* Every region's inequality rows i1(j) .. i2(j) lie within the rows of H; a region
+ * with i2 < i1 (or a NaN) has none. */
+static void check_region_rows(const tqxArray_real_T *i1, const tqxArray_real_T *i2,
+                              const tqxArray_real_T *H)
+{
+    int32_t j;
     for (j = 0; j < i1->size[0]; j++) {
         real_T lo = i1->data[j];
         real_T hi = i2->data[j];
@@ -447,10 +441,27 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
                                j + 1, TQRT_ARG_INT32, H->size[0]);
         }
     }
-    packed = check_part("xunfindex", xunfindex, nxQP, "nxQP");
-    packed += check_part("refunfindex", refunfindex, ny, "ny");
-    packed += check_part("uunfindex", uunfindex, nu, "nu");
-    packed += check_part("mdunfindex", mdunfindex, nv1, "nv - 1");
+}
+
+/* The explicit law: nr regions of nu law rows each, a parameter vector of np. */
+static void check_law(const closedsim_in *in)
+{
+    real_T np = in->np, nr = in->nr;
+    real_T nunr, packed;
+    check_count("nr", nr, 0);
+    check_count("np", np, 0);
+    nunr = in->nu * nr;
+    check_matrix("F", in->F, nunr, "nu*nr", np, "np");
+    check_entries("G", in->G, nunr, "nu*nr");
+    check_cols("H", in->H, np, "np");
+    check_entries("K", in->K, (real_T)in->H->size[0], "rows of H");
+    check_entries("i1", in->i1, nr, "nr");
+    check_entries("i2", in->i2, nr, "nr");
+    check_region_rows(in->i1, in->i2, in->H);
+    packed = check_part("xunfindex", in->xunfindex, in->nxQP, "nxQP");
+    packed += check_part("refunfindex", in->refunfindex, in->ny, "ny");
+    packed += check_part("uunfindex", in->uunfindex, in->nu, "nu");
+    packed += check_part("mdunfindex", in->mdunfindex, in->nv - 1.0, "nv - 1");
     if (packed > np) {
         char got[32], want[32];
         num_text(got, sizeof(got), packed);
@@ -458,14 +469,36 @@ extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
         tqrtErrMsgIdAndTxt(root_tls, "RHC:computation:ClosedSimParameterLength", 6, CHR(got),
                            CHR(want));
     }
-    check_entries("thmin", thmin, np, "np");
-    check_entries("thmax", thmax, np, "np");
-    {
-        const sim_values law[] = {
-            {"F", F, SIM_FINITE},         {"G", G, SIM_FINITE},
-            {"H", H, SIM_FINITE},         {"K", K, SIM_FINITE},
-            {"thmin", thmin, SIM_LOWER}, {"thmax", thmax, SIM_UPPER},
-        };
-        check_values(law, (int32_t)(sizeof law / sizeof law[0]));
+    check_entries("thmin", in->thmin, np, "np");
+    check_entries("thmax", in->thmax, np, "np");
+    const sim_values law[] = {
+        {"F", in->F, SIM_FINITE},         {"G", in->G, SIM_FINITE},
+        {"H", in->H, SIM_FINITE},         {"K", in->K, SIM_FINITE},
+        {"thmin", in->thmin, SIM_LOWER}, {"thmax", in->thmax, SIM_UPPER},
+    };
+    check_values(law, (int32_t)(sizeof law / sizeof law[0]));
+}
+
+extern "C" void closedsim_check(CLOSEDSIM_PARAMS)
+{
+    const closedsim_in in = {CLOSEDSIM_INPUTS(CLOSEDSIM_VALUE_IN)};
+    (void)mv_seq;
+    (void)y_seq;
+    (void)xp_seq;
+    (void)x_seq;
+    (void)status_seq;
+    (void)region_seq;
+    check_counts(&in);
+    check_model_shapes(&in);
+    /* The fixed data, in the modes that read them. */
+    check_model_values(&in);
+    if (openloop) {
+        return;
+    }
+    check_estimator_values(&in);
+    if (!isexplicit) {
+        check_qp(&in);
+    } else {
+        check_law(&in);
     }
 }
