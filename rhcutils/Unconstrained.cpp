@@ -6,12 +6,11 @@
 extern "C" void Unconstrained(const tqxArray_real_T *Hinv, const tqxArray_real_T *f,
                               tqxArray_real_T *x, int16_t n)
 {
-    tqxArray_real_T *row = NULL;
+    tqxArray_real_T *row;
     int32_t cols = Hinv->size[1];
     int32_t ld = Hinv->size[0];
     int32_t i, j;
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&row, 2);
+    TQX_WORK(&row, 2);
     tqx_resize_nofill(row, 1, cols);
     for (i = 0; i < n; i++) {
         /* Row i of Hinv, negated as it is copied. */
@@ -20,6 +19,4 @@ extern "C" void Unconstrained(const tqxArray_real_T *Hinv, const tqxArray_real_T
         }
         x->data[i] = xdot(cols, row->data, f->data);
     }
-    TQX_FREE(&row);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

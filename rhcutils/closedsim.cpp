@@ -40,7 +40,7 @@ static void add_vec(const tqxArray_real_T *a, const tqxArray_real_T *b, real_T s
 
 /* y = (((P[0] + P[1]) + ...) + P[count-1]) (+ last, unless null), rows(P[0]) entries:
  * the sums of the model updates, in the order their parentheses show. */
-static void sum_products(tqxArray_real_T *y, tqxArray_real_T *const *P, int32_t count,
+static void sum_products(tqxArray_real_T *y, const tqxArray_real_T *const *P, int32_t count,
                          const tqxArray_real_T *last)
 {
     int32_t n = P[0]->size[0];

@@ -24,14 +24,12 @@ static void take_upper(const real_T *F, int32_t rows, int32_t c, tqxArray_real_T
 
 extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_real_T *R)
 {
-    tqxArray_real_T *tau = NULL;
-    tqxArray_real_T *W = NULL;
+    tqxArray_real_T *tau, *W;
     int32_t rows = A->size[0];
     int32_t cols = A->size[1];
     int32_t i, j, info;
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&tau, 1);
+    TQX_WORK(&tau, 1);
     tqx_resize(Q, rows, rows);
     tqx_resize(R, rows, cols);
     if (rows > cols) {
@@ -47,7 +45,7 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
             tqx_fill(Q->data, rows * rows, txGetNaN());
         }
     } else {
-        TQX_INIT(&W, 2);
+        TQX_WORK_ADD(&W, 2);
         tqx_copy(A, W);
         xgeqrf(W, tau);
         take_upper(W->data, rows, rows, R);
@@ -66,8 +64,5 @@ extern "C" void qr_full(const tqxArray_real_T *A, tqxArray_real_T *Q, tqxArray_r
         for (i = 0; i < rows * rows; i++) {
             Q->data[i] = W->data[i];
         }
-        TQX_FREE(&W);
     }
-    TQX_FREE(&tau);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
