@@ -36,6 +36,46 @@ static real_T row_dot(const tqxArray_real_T *M, int32_t row, const real_T *th, r
     return xdot(n, copy, th);
 }
 
+/* The region of th among the nr regions H(i1(j)..i2(j), :)*th <= K(i1(j)..i2(j))
+ * (a region with i2 < i1, or a NaN bound, has no rows and holds every th), searched in
+ * order: the first that holds th gives RHC_PWA_IN_REGION; when none does, the first of
+ * least worst violation gives RHC_PWA_NEAREST_REGION, and RHC_PWA_NO_REGION when none
+ * is below the largest double. *region_index (0 on entry) gets the region, 0 for none;
+ * hrow holds a row of H. */
+static real_T find_region(const tqxArray_real_T *H, const tqxArray_real_T *K,
+                          const tqxArray_real_T *i1, const tqxArray_real_T *i2, real_T nr,
+                          const real_T *th, real_T *hrow, real_T *region_index)
+{
+    real_T best = PWA_REALMAX;
+    real_T bestregion = 0.0;
+    real_T worst, val, row, j, lo, hi;
+    while (nr > *region_index) {
+        *region_index = *region_index + 1.0;
+        j = muDoubleScalarRound(*region_index);
+        lo = i1->data[(int32_t)j - 1];
+        hi = i2->data[(int32_t)j - 1];
+        if (hi < lo || muDoubleScalarIsNaN(lo) || muDoubleScalarIsNaN(hi)) {
+            return RHC_PWA_IN_REGION; /* no inequalities */
+        }
+        worst = -1.0;
+        for (row = lo; row <= hi; row += 1.0) {
+            val = row_dot(H, (int32_t)row, th, hrow) - K->data[(int32_t)row - 1];
+            if (val > worst) {
+                worst = val;
+            }
+        }
+        if (worst <= 0.0) {
+            return RHC_PWA_IN_REGION;
+        }
+        if (worst < best) {
+            best = worst;
+            bestregion = *region_index;
+        }
+    }
+    *region_index = bestregion;
+    return bestregion >= 1.0 ? RHC_PWA_NEAREST_REGION : RHC_PWA_NO_REGION;
+}
+
 extern "C" void rhcblock_pwa_evaluate(
     const tqxArray_real_T *r, const tqxArray_real_T *v, const tqxArray_real_T *x,
     const tqxArray_real_T *lastu, real_T nu, const tqxArray_real_T *uoff,
@@ -52,8 +92,6 @@ extern "C" void rhcblock_pwa_evaluate(
     int32_t widest = H->size[1] > F->size[1] ? H->size[1] : F->size[1];
     int32_t p = 0;
     int32_t k;
-    real_T best, bestregion, worst, val, row, j;
-    boolean_T found = false;
 
     TQX_WORK(&th, 1, &hrow, 1);
     tqx_resize(u, nuk, 1);
@@ -81,37 +119,7 @@ extern "C" void rhcblock_pwa_evaluate(
     }
 
     if (*pwa_status == RHC_PWA_IN_REGION) {
-        best = PWA_REALMAX;
-        bestregion = 0.0;
-        while (nr > *region_index) {
-            *region_index = *region_index + 1.0;
-            j = muDoubleScalarRound(*region_index);
-            real_T lo = i1->data[(int32_t)j - 1];
-            real_T hi = i2->data[(int32_t)j - 1];
-            if (hi < lo || muDoubleScalarIsNaN(lo) || muDoubleScalarIsNaN(hi)) {
-                found = true; /* no inequalities */
-                break;
-            }
-            worst = -1.0;
-            for (row = lo; row <= hi; row += 1.0) {
-                val = row_dot(H, (int32_t)row, th->data, hrow->data) - K->data[(int32_t)row - 1];
-                if (val > worst) {
-                    worst = val;
-                }
-            }
-            if (worst <= 0.0) {
-                found = true;
-                break;
-            }
-            if (worst < best) {
-                best = worst;
-                bestregion = *region_index;
-            }
-        }
-        if (!found) {
-            *region_index = bestregion;
-            *pwa_status = bestregion >= 1.0 ? RHC_PWA_NEAREST_REGION : RHC_PWA_NO_REGION;
-        }
+        *pwa_status = find_region(H, K, i1, i2, nr, th->data, hrow->data, region_index);
     }
 
     /* The law of the region applied, z = 0 when none is: outside the box, and when no
