@@ -231,7 +231,7 @@ typedef struct qp_solve {
     tqxArray_int16_T *active_flags;
     tqxArray_int16_T *active_list; /* the active rows (1-based), ascending, n_active of them */
     tqxArray_real_T *x, *lambda;
-    real_T *status;      /* RHC_QP_SOLVED + the iterations so far, until the solve ends */
+    real_T *status; /* RHC_QP_SOLVED + the iterations so far, until the solve ends */
     real_T feas_tol;
     int32_t mrows, nvars; /* m and n, negative counts taken as 0 */
     int32_t nf;           /* numel(f) */
