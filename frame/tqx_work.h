@@ -16,7 +16,7 @@
 #ifndef TQX_WORK_H
 #define TQX_WORK_H
 
-#define TQX_WORK_MAX 32
+#define TQX_WORK_MAX 48
 
 struct tqx_work {
     void *records[TQX_WORK_MAX]; /* addresses of the routine's record pointers */
