@@ -8,7 +8,6 @@
 
 #include "KWIKfactor.h"
 #include "abs_col.h"
-#include "abs_row.h"
 #include "harness.hpp"
 #include "qp_fixtures.hpp"
 #include "qr_full.h"
@@ -262,18 +261,12 @@ TEST(QpFactor, QrOfNonFiniteDataIsNaNNotACrash)
     });
 }
 
-TEST(QpFactor, AbsoluteValuesOfRowAndColumn)
+TEST(QpFactor, AbsoluteValuesOfAColumn)
 {
     th::in_frame([] {
-        Borrowed x(1, 3, {-1, 2, -0.5});
         Borrowed e(std::vector<double>{});
-        tqxArray_real_T *y = nullptr, *c = nullptr;
-        tqxInit_real_T(&y, 2, true);
+        tqxArray_real_T *c = nullptr;
         tqxInit_real_T(&c, 1, true);
-        abs_row(&x, y);
-        EXPECT_EQ(y->size[0], 1);
-        EXPECT_EQ(y->size[1], 3);
-        EXPECT_EQ(th::elems(y), (std::vector<double>{1, 2, 0.5}));
         abs_col(&e, c);
         EXPECT_EQ(c->size[0], 0);
         Borrowed v(std::vector<double>{-0.0, -kNaN, -3});
@@ -282,7 +275,6 @@ TEST(QpFactor, AbsoluteValuesOfRowAndColumn)
         EXPECT_TRUE(std::isnan(c->data[1]));
         EXPECT_EQ(c->data[2], 3.0);
         tqxFree_real_T(&c);
-        tqxFree_real_T(&y);
     });
 }
 

@@ -1,1 +1,1 @@
-tessel_plugin(closedsim SOURCES ${CMAKE_CURRENT_LIST_DIR}/closedsim_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_SIM})
+tessel_plugin(closedsim SOURCES ${CMAKE_CURRENT_LIST_DIR}/closedsim_entry.cpp LIBS tessel_sim ALIASES ${ALIASES_SIM})

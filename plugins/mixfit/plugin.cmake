@@ -1,1 +1,1 @@
-tessel_plugin(mixfit SOURCES ${CMAKE_CURRENT_LIST_DIR}/mixfit_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_SOLVER})
+tessel_plugin(mixfit SOURCES ${CMAKE_CURRENT_LIST_DIR}/mixfit_entry.cpp LIBS tessel_region ALIASES ${ALIASES_SOLVER})

@@ -1,1 +1,1 @@
-tessel_plugin(regionvoid SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionvoid_entry.cpp LIBS tessel_rhc ALIASES ${ALIASES_SOLVER})
+tessel_plugin(regionvoid SOURCES ${CMAKE_CURRENT_LIST_DIR}/regionvoid_entry.cpp LIBS tessel_region ALIASES ${ALIASES_SOLVER})
