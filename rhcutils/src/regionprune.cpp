@@ -19,7 +19,6 @@ typedef struct prune_work {
     tqxArray_real_T *run;   /* one run of idx */
     tqxArray_int32_T *J;    /* positions in idx of the other kept rows */
     tqxArray_real_T *C;     /* slack_map(K, J) */
-    tqxArray_real_T *s;
     tqxArray_real_T *x;
 } prune_work;
 
@@ -142,7 +141,7 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
      * decided nothing, and the row stays. So does a NaN residual (non-finite entries,
      * or combined rows that overflowed): a redundant row kept is harmless, a facet
      * dropped is not. A NaN zerotol drops every row. */
-    apart = slack_solve(w->C, w->D, w->d, maxiter, tol, zerotol, w->s, w->x, &res, &decided);
+    apart = slack_solve(w->C, w->D, w->d, maxiter, tol, zerotol, w->x, &res, &decided);
     keep->data[i] = !muDoubleScalarIsNaN(zerotol) && !(apart && decided);
     b->data[i] = b->data[i] - t;
     if (i < m - 1) {
@@ -158,7 +157,7 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
 {
     tqxArray_boolean_T *keep = NULL;
     tqxArray_real_T *slack_map = NULL;
-    prune_work w = {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+    prune_work w = {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
     int32_t m, i;
     boolean_T road1;
 
@@ -192,7 +191,6 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
     TQX_INIT(&w.run, 2);
     TQX_INIT(&w.J, 1);
     TQX_INIT(&w.C, 2);
-    TQX_INIT(&w.s, 1);
     TQX_INIT(&w.x, 1);
 
     for (i = 0; i < m; i++) {
@@ -219,7 +217,6 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
     }
 
     TQX_FREE(&w.x);
-    TQX_FREE(&w.s);
     TQX_FREE(&w.C);
     TQX_FREE(&w.J);
     TQX_FREE(&w.run);

@@ -7,7 +7,6 @@
 extern "C" boolean_T regionvoid_test(tqxArray_real_T *A, tqxArray_real_T *b, real_T zerotol,
                                      real_T maxiter, boolean_T *decided)
 {
-    tqxArray_real_T *s = NULL;
     tqxArray_real_T *x = NULL;
     real_T res;
     boolean_T is_empty;
@@ -17,13 +16,11 @@ extern "C" boolean_T regionvoid_test(tqxArray_real_T *A, tqxArray_real_T *b, rea
         return false;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&s, 1);
     TQX_INIT(&x, 1);
     /* One slack per row; zerotol is the solver's tolerance and also the threshold on the
      * residual. */
-    is_empty = slack_solve(NULL, A, b, maxiter, zerotol, zerotol, s, x, &res, decided);
+    is_empty = slack_solve(NULL, A, b, maxiter, zerotol, zerotol, x, &res, decided);
     TQX_FREE(&x);
-    TQX_FREE(&s);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return is_empty;
 }

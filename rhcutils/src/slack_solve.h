@@ -6,19 +6,21 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-/* C: m-by-p slack block, or NULL for the m-by-m identity (one slack per row); D: m-by-n;
- * d: m entries; all only read. s becomes p entries, x n entries: mixfit's solution with
- * tolerance tol and limit maxiter, and *res the 2-norm of r = (D x + C s) - d.
- * Returns *res > zerotol ("no solution"; false for a NaN norm). *decided tells whether
- * that answer stands: a residual within zerotol always does; a larger one only when r
- * is a Farkas certificate at the data's scale (C'r >= 0, D'r = 0, d'r < 0, each to a
- * tolerance relative to |r|). When it is not, the solve stopped short of its minimum
- * and runs again with a tolerance scaled to |r|, until it decides; a solve over slack
- * columns that reaches maxiter decides nothing. A residual no larger than its own
- * rounding counts as zero: the answer is then false, decided. */
+/* C: m-by-p slack block whose columns are unit vectors (the slack of the row holding
+ * the 1), or NULL for the m-by-m identity; D: m-by-n; d: m entries; all only read.
+ * x becomes n entries: the free block of mixfit(C, D, d, maxiter, tol), and *res the
+ * 2-norm of r = (D x + C s) - d. Returns *res > zerotol ("no solution"; false for a NaN
+ * norm). *decided tells whether that answer stands: a residual within zerotol always
+ * does; a larger one only when it is a Farkas certificate in units of the normalised
+ * rows (slack gradients >= 0, D'y = 0, d'y < 0, the first two to a tolerance relative
+ * to |y|). When it is not, the solve stopped short of its minimum, and the system is
+ * solved again with its rows scaled to unit norm, with a tolerance scaled to the
+ * residual, until it decides; x and *res then come from the last solve, in the
+ * caller's units. A solve over slack columns that reaches maxiter decides nothing. A
+ * residual no larger than its own rounding counts as zero: false, decided. */
 boolean_T slack_solve(tqxArray_real_T *C, tqxArray_real_T *D, tqxArray_real_T *d, real_T maxiter,
-                      real_T tol, real_T zerotol, tqxArray_real_T *s, tqxArray_real_T *x,
-                      real_T *res, boolean_T *decided);
+                      real_T tol, real_T zerotol, tqxArray_real_T *x, real_T *res,
+                      boolean_T *decided);
 #ifdef __cplusplus
 }
 #endif
