@@ -10,6 +10,7 @@
 #include "regionvoid.h"
 
 using th::col;
+using th::flag;
 using th::mat;
 using th::mat_rows;
 using th::num;
@@ -18,14 +19,6 @@ using th::Value;
 namespace {
 
 using th::kInf;
-
-
-bool flag(const Value &v)
-{
-    EXPECT_EQ(tessel::ClassId::Logical, v.cls());
-    EXPECT_EQ(1, v.numel());
-    return v.logicals()[0];
-}
 
 // The unit square 0 <= x1, x2 <= 1.
 Value square_A() { return mat_rows({{1, 0}, {0, 1}, {-1, 0}, {0, -1}}); }
