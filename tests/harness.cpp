@@ -25,6 +25,13 @@ Value mat_rows(const std::vector<std::vector<double>> &rows)
 
 Value col(const std::vector<double> &v) { return tessel::make_column(v); }
 Value num(double v) { return tessel::make_scalar(v); }
+bool flag(const Value &v)
+{
+    EXPECT_EQ(tessel::ClassId::Logical, v.cls());
+    EXPECT_EQ(1, v.numel());
+    return v.cls() == tessel::ClassId::Logical && v.numel() == 1 && v.logicals()[0];
+}
+
 std::vector<double> vec(const Value &v) { return v.to_vector(); }
 
 static void expect_clean(const std::string &what)

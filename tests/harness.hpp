@@ -25,6 +25,8 @@ Value mat_rows(const std::vector<std::vector<double>> &rows);
 Value col(const std::vector<double> &v);
 Value num(double v);
 std::vector<double> vec(const Value &v);
+// The value of a logical scalar; fails the test for any other value.
+bool flag(const Value &v);
 
 // Calls a plug-in (or host function) through the host. Fails the test when the call
 // raises, or leaves a block or a reference behind.

@@ -10,6 +10,7 @@
 #include "regionvoid.h"
 
 using th::col;
+using th::flag;
 using th::mat;
 using th::mat_rows;
 using th::num;
@@ -18,14 +19,6 @@ using th::Value;
 namespace {
 
 using th::kInf;
-
-
-bool flag(const Value &v)
-{
-    EXPECT_EQ(tessel::ClassId::Logical, v.cls());
-    EXPECT_EQ(1, v.numel());
-    return v.logicals()[0];
-}
 
 // The unit square 0 <= x1, x2 <= 1.
 Value square_A() { return mat_rows({{1, 0}, {0, 1}, {-1, 0}, {0, -1}}); }
@@ -69,32 +62,34 @@ TEST(Poly1Regionvoid, WorkedCases)
     }
 }
 
-// The test's internal form also tells whether its solve stopped at the iteration limit,
-// for the callers that take an "empty" found there as undecided; its answer is always
-// regionvoid's. maxiter 0 stops every solve at once: -1 <= x <= 1 then reads as empty.
-TEST(Poly1Regionvoid, TheInternalFormReportsTheLimit)
+// The test's internal form also tells whether its answer stands, for the callers that take
+// an uncertified "empty" as undecided; its answer is always regionvoid's. maxiter 0 stops
+// every solve at once: -1 <= x <= 1 then reads as empty, undecided.
+TEST(Poly1Regionvoid, TheInternalFormTellsWhetherItDecided)
 {
     struct Case {
         const char *what;
         int32_t rows, cols;
         std::vector<double> A, b;
         double maxiter;
-        bool empty, at_limit;
+        bool empty, decided;
     };
     const Case cases[] = {
-        {"no rows", 0, 1, {}, {}, 0, false, false},
-        {"x <= 1, x >= 2", 2, 1, {1, -1}, {1, -2}, 100, true, false},
-        {"1 <= x <= 2", 2, 1, {1, -1}, {2, -1}, 100, false, false},
-        {"-1 <= x <= 1, maxiter 0", 2, 1, {1, -1}, {1, 1}, 0, true, true},
+        {"no rows", 0, 1, {}, {}, 0, false, true},
+        {"x <= 1, x >= 2", 2, 1, {1, -1}, {1, -2}, 100, true, true},
+        {"1 <= x <= 2", 2, 1, {1, -1}, {2, -1}, 100, false, true},
+        // No solve ran: the residual is b itself, no certificate.
+        {"-1 <= x <= 1, maxiter 0", 2, 1, {1, -1}, {1, 1}, 0, true, false},
         {"x = 1, maxiter 0", 2, 1, {1, -1}, {1, -1}, 0, false, true},
         {"-1 <= x <= 1, maxiter 1", 2, 1, {1, -1}, {1, 1}, 1, false, true},
+        {"no columns, b = (1, -1)", 2, 0, {}, {1, -1}, 100, true, true},
     };
     for (const Case &c : cases) {
         th::in_call([&] {
             th::Borrowed A(c.rows, c.cols, c.A), b(c.b);
-            boolean_T at_limit = !c.at_limit;
-            EXPECT_EQ(regionvoid_test(&A, &b, 1e-9, c.maxiter, &at_limit), c.empty) << c.what;
-            EXPECT_EQ(at_limit, c.at_limit) << c.what;
+            boolean_T decided = !c.decided;
+            EXPECT_EQ(regionvoid_test(&A, &b, 1e-9, c.maxiter, &decided), c.empty) << c.what;
+            EXPECT_EQ(decided, c.decided) << c.what;
             EXPECT_EQ(regionvoid(&A, &b, 1e-9, c.maxiter), c.empty) << c.what;
         });
     }

@@ -3,11 +3,9 @@
 #include "regionprune.h"
 
 #include "check_polyhedron.h"
-#include "mixfit.h"
-#include "mtimes.h"
-#include "norm.h"
 #include "norm_row.h"
 #include "regionvoid.h"
+#include "slack_solve.h"
 #include "tq_float_colon.h"
 
 /* The working arrays of one call, made once and reused for every row. */
@@ -21,11 +19,7 @@ typedef struct prune_work {
     tqxArray_real_T *run;   /* one run of idx */
     tqxArray_int32_T *J;    /* positions in idx of the other kept rows */
     tqxArray_real_T *C;     /* slack_map(K, J) */
-    tqxArray_real_T *s;
     tqxArray_real_T *x;
-    tqxArray_real_T *Cs;
-    tqxArray_real_T *Dx;
-    tqxArray_real_T *r;
 } prune_work;
 
 /* out = the 1-by-n copy of row i (0-based) of A. */
@@ -45,8 +39,8 @@ static void take_kept(const tqxArray_real_T *A, const tqxArray_real_T *b,
 
 /* Row i flipped, pushed out by t and handed to the emptiness test with the other kept
  * rows: when nothing is left, the kept rows already imply row i and it is dropped.
- * Otherwise row i and b(i) are restored. An "empty" from a solve that stopped at its
- * iteration limit decided nothing, and the row stays. */
+ * Otherwise row i and b(i) are restored. An "empty" that the test could not certify
+ * decided nothing, and the row stays. */
 static void reversed_row_test(tqxArray_real_T *A, tqxArray_real_T *b, int32_t m, int32_t i,
                               real_T removetol, real_T zerotol, real_T maxiter,
                               tqxArray_boolean_T *keep, prune_work *w)
@@ -54,7 +48,7 @@ static void reversed_row_test(tqxArray_real_T *A, tqxArray_real_T *b, int32_t m,
     int32_t n = A->size[1];
     int32_t j;
     real_T t;
-    boolean_T at_limit;
+    boolean_T decided;
     for (j = 0; j < n; j++) {
         A->data[i + j * m] = -A->data[i + j * m];
     }
@@ -63,7 +57,7 @@ static void reversed_row_test(tqxArray_real_T *A, tqxArray_real_T *b, int32_t m,
     b->data[i] = -b->data[i] - t;
     tqx_find(keep->data, m, w->K);
     take_kept(A, b, w->K, w->D, w->d);
-    if (regionvoid_test(w->D, w->d, zerotol, maxiter, &at_limit) && !at_limit) {
+    if (regionvoid_test(w->D, w->d, zerotol, maxiter, &decided) && decided) {
         keep->data[i] = false;
     } else {
         for (j = 0; j < n; j++) {
@@ -83,7 +77,8 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
                                     prune_work *w)
 {
     int32_t c, p, a, nk, nj, nrun;
-    real_T nu, t, iter, tol, norms, res;
+    real_T nu, t, tol, norms, res;
+    boolean_T apart, decided;
     /* Columns i .. m-2 stand for rows i+1 .. m-1 (0-based) while row i is tested. */
     for (c = i; c < m - 1; c++) {
         slack_map->data[(c + 1) + c * m] = 1.0;
@@ -140,22 +135,14 @@ static void shifted_hyperplane_test(const tqxArray_real_T *A, tqxArray_real_T *b
     if (!(tol > 0.0)) {
         tol = zerotol;
     }
-    mixfit(w->C, w->D, w->d, maxiter, tol, w->s, w->x, &iter);
-    mtimes(w->D, w->x, w->Dx);
-    mtimes(w->C, w->s, w->Cs);
-    tqx_resize(w->r, nk, 1);
-    for (a = 0; a < nk; a++) {
-        w->r->data[a] = (w->Dx->data[a] + w->Cs->data[a]) - w->d->data[a];
-    }
     /* A residual within zerotol shows that the shifted hyperplane meets the other kept
-     * rows: the row stays. A larger one drops it only when the solve could run to its
-     * end; a solve over slack columns that stopped at its iteration limit decided
-     * nothing, and the row stays. So does a NaN residual (non-finite entries, or
-     * combined rows that overflowed): a redundant row kept is harmless, a facet dropped
-     * is not. A NaN zerotol drops every row. */
-    res = norm(w->r);
-    keep->data[i] = !muDoubleScalarIsNaN(zerotol) &&
-                    (zerotol >= res || muDoubleScalarIsNaN(res) || (nj > 0 && iter >= maxiter));
+     * rows: the row stays. A larger one drops it only when it certifies that they do
+     * not meet; a solve that could not certify it (stopped at its iteration limit)
+     * decided nothing, and the row stays. So does a NaN residual (non-finite entries,
+     * or combined rows that overflowed): a redundant row kept is harmless, a facet
+     * dropped is not. A NaN zerotol drops every row. */
+    apart = slack_solve(w->C, w->D, w->d, maxiter, tol, zerotol, w->x, &res, &decided);
+    keep->data[i] = !muDoubleScalarIsNaN(zerotol) && !(apart && decided);
     b->data[i] = b->data[i] - t;
     if (i < m - 1) {
         slack_map->data[i + i * m] = 1.0;
@@ -170,7 +157,7 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
 {
     tqxArray_boolean_T *keep = NULL;
     tqxArray_real_T *slack_map = NULL;
-    prune_work w = {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+    prune_work w = {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
     int32_t m, i;
     boolean_T road1;
 
@@ -204,11 +191,7 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
     TQX_INIT(&w.run, 2);
     TQX_INIT(&w.J, 1);
     TQX_INIT(&w.C, 2);
-    TQX_INIT(&w.s, 1);
     TQX_INIT(&w.x, 1);
-    TQX_INIT(&w.Cs, 1);
-    TQX_INIT(&w.Dx, 1);
-    TQX_INIT(&w.r, 1);
 
     for (i = 0; i < m; i++) {
         real_T nu;
@@ -233,11 +216,7 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
         kept_rows->data[i] = (real_T)w.K->data[i];
     }
 
-    TQX_FREE(&w.r);
-    TQX_FREE(&w.Dx);
-    TQX_FREE(&w.Cs);
     TQX_FREE(&w.x);
-    TQX_FREE(&w.s);
     TQX_FREE(&w.C);
     TQX_FREE(&w.J);
     TQX_FREE(&w.run);

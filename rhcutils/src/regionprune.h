@@ -10,8 +10,9 @@ extern "C" {
  * method 1 tests by reversing the row and asking regionvoid whether the kept rows then
  * leave nothing; any other method (NaN included) asks mixfit whether the shifted
  * hyperplane a_i x = b_i + t still meets the other kept rows. A test that cannot
- * decide (its solve stopped at the iteration limit, a NaN residual) keeps the row; a
- * NaN zerotol drops every row on the second road. A and b are working
+ * decide (an "empty" whose residual is no certificate, as from a solve stopped at the
+ * iteration limit, or a NaN residual) keeps the row; a NaN zerotol drops every row on
+ * the second road. A and b are working
  * arrays: they are changed while the call runs (row i of A comes back bit for bit,
  * entry i of b as (b_i + t) - t). Outputs: A_reduced (|K|-by-n), b_reduced (|K|) and
  * kept_rows (|K|, 1-based, ascending). numel(b) other than rows(A) raises

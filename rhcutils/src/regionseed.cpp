@@ -2,25 +2,17 @@
  * problem min |s + A x - b| over s >= 0 and free x. */
 #include "regionseed.h"
 #include "check_polyhedron.h"
-#include "eye.h"
-#include "mixfit.h"
+#include "slack_solve.h"
 
 extern "C" void regionseed(tqxArray_real_T *A, tqxArray_real_T *b, real_T nnlstol, real_T maxiter,
                            tqxArray_real_T *x)
 {
-    tqxArray_real_T *I = NULL;
-    tqxArray_real_T *s = NULL;
-    real_T iter;
+    real_T res;
+    boolean_T decided;
     check_polyhedron(A, b);
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&I, 2);
-    TQX_INIT(&s, 1);
-    eye((real_T)A->size[0], I);
     /* The partial solver with the identity as the non-negative block: x = pinv(A)(b - s)
-     * for the NNLS slack s of the projected problem. The slack and the count are
-     * dropped. */
-    mixfit(I, A, b, maxiter, nnlstol, s, x, &iter);
-    TQX_FREE(&s);
-    TQX_FREE(&I);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
+     * for the NNLS slack s of the projected problem. A solve that stopped short of its
+     * least residual (a residual above nnlstol that certifies no emptiness) runs on, so
+     * that x is not left outside a non-empty polyhedron. */
+    slack_solve(NULL, A, b, maxiter, nnlstol, nnlstol, x, &res, &decided);
 }

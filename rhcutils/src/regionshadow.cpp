@@ -176,7 +176,7 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     boolean_T warned = false;
     int32_t n, N, i, j;
     real_T nx;
-    boolean_T at_limit;
+    boolean_T decided;
 
     check_polyhedron(A, b);
     n = A->size[1];
@@ -184,9 +184,9 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
 
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     nx = (real_T)n;
-    /* An "empty" from a solve stopped at its limit is not shown, and the projection goes
+    /* An "empty" that the test could not certify is not shown, and the projection goes
      * on: the empty answer would lose the whole system on a guess. */
-    if (regionvoid_test(A, b, SHADOW_VOID_ZEROTOL, SHADOW_VOID_MAXITER, &at_limit) && !at_limit) {
+    if (regionvoid_test(A, b, SHADOW_VOID_ZEROTOL, SHADOW_VOID_MAXITER, &decided) && decided) {
         real_T nan = txGetNaN();
         tqx_resize(A_proj, 1, n);
         tqx_fill(A_proj->data, n, nan);

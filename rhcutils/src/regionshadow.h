@@ -9,7 +9,7 @@ extern "C" {
  * emptiness pre-test (regionvoid, zerotol 1e-6, maxiter 1000). A (m-by-n) and b
  * (m entries) are only read; I is a working array, made unique, sorted and shifted in
  * place. A polyhedron shown empty gives A_proj = 1-by-n NaN, b_proj = NaN,
- * *is_empty = 1; an "empty" from a pre-test stopped at its limit is not shown.
+ * *is_empty = 1; an "empty" that the pre-test could not certify is not shown.
  * Warns once ("RHC:computation:ERHCRegionShadowWarning") before the first step that
  * starts from more than 25 rows. numel(b) other than rows(A) raises
  * RHC:computation:SizeMismatch; an entry of I that is not a whole number in 1..n

@@ -5,13 +5,13 @@
 #include "check_polyhedron.h"
 #include "extreme_skip_nan.h"
 #include "eye.h"
-#include "mixfit.h"
 #include "mldivide.h"
 #include "mtimes.h"
 #include "norm.h"
 #include "norm_row.h"
 #include "rdivide.h"
 #include "regionseed.h"
+#include "slack_solve.h"
 
 extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, real_T radius,
                                      tqxArray_real_T *x, real_T maxiterBS, real_T nnlstol,
@@ -19,31 +19,23 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
                                      tqxArray_real_T *slack)
 {
     tqxArray_real_T *dist = NULL;
-    tqxArray_real_T *I = NULL;
     tqxArray_real_T *d = NULL;
-    tqxArray_real_T *y = NULL;
-    tqxArray_real_T *Ax = NULL;
-    tqxArray_real_T *res = NULL;
     int32_t mb = b->size[0];
     int32_t k;
-    real_T lo, hi, passes, mid, iter, prev_lo, prev_hi;
+    real_T lo, hi, passes, mid, nr, prev_lo, prev_hi;
+    boolean_T fits, decided;
     if (mb < 1) {
         /* No face to move: every ball fits. */
         return true;
     }
     tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     TQX_INIT(&dist, 1);
-    TQX_INIT(&I, 2);
     TQX_INIT(&d, 1);
-    TQX_INIT(&y, 1);
-    TQX_INIT(&Ax, 1);
-    TQX_INIT(&res, 1);
     /* lo: the radius of the ball around the start point that touches the nearest face. */
     rdivide(slack, row_norms, dist);
     lo = extreme_skip_nan(dist->data, mb, false, NULL);
     hi = radius + 1.0;
     passes = 0.0;
-    eye((real_T)mb, I);
     tqx_resize(d, mb, 1);
     /* Every test is written so that a NaN ends the loop. */
     while (hi - lo > nnlstol) {
@@ -56,15 +48,14 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
         for (k = 0; k < mb; k++) {
             d->data[k] = b->data[k] - row_norms->data[k] * mid;
         }
-        mixfit(I, A, d, maxiterNNLS, nnlstol, y, x, &iter);
-        mtimes(A, x, Ax);
-        tqx_resize(res, Ax->size[0], 1);
-        for (k = 0; k < Ax->size[0]; k++) {
-            res->data[k] = ((Ax->data[k] + y->data[k]) - b->data[k]) + row_norms->data[k] * mid;
-        }
+        /* A solve whose residual stays above nnlstol without certifying the shrunken
+         * polyhedron empty runs on until it does, or answers from its last solve at the
+         * limit. A NaN residual or a NaN nnlstol fails the pass. */
+        fits = !slack_solve(NULL, A, d, maxiterNNLS, nnlstol, nnlstol, x, &nr, &decided) &&
+               !muDoubleScalarIsNaN(nr) && !muDoubleScalarIsNaN(nnlstol);
         prev_lo = lo;
         prev_hi = hi;
-        if (norm(res) <= nnlstol) {
+        if (fits) {
             lo = mid;
         } else {
             hi = mid;
@@ -76,11 +67,7 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
             break;
         }
     }
-    TQX_FREE(&res);
-    TQX_FREE(&Ax);
-    TQX_FREE(&y);
     TQX_FREE(&d);
-    TQX_FREE(&I);
     TQX_FREE(&dist);
     tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     /* True also when radius or hi is NaN. */

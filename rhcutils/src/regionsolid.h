@@ -15,8 +15,9 @@ void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radius, tqxArray
                  boolean_T *full_dimensional, tqxArray_real_T *x);
 /* Bisection on the radius of the inscribed ball from the distances slack ./ row_norms
  * of the start point (at least one row): each pass moves every face inward by the trial
- * radius and asks mixfit whether the result is non-empty. x (in: the start point) is
- * overwritten by each pass's free block. Returns radius <= the final upper bound. */
+ * radius and asks the slack least-squares solve (slack_solve, tolerance nnlstol)
+ * whether the result is non-empty. x (in: the start point) is overwritten by each
+ * pass's free block. Returns radius <= the final upper bound. */
 boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, real_T radius,
                           tqxArray_real_T *x, real_T maxiterBS, real_T nnlstol,
                           real_T maxiterNNLS, tqxArray_real_T *row_norms,
