@@ -138,7 +138,7 @@ void api_release(const tqx_record *recs, int32_t count);
  *     TQX_DEFINE_ENTRY(closedsim, CLOSEDSIM_INPUTS, CLOSEDSIM_OUTPUTS, closedsim_check)
  *
  * The library of the algorithm goes into plugins/NAME/plugin.cmake, for example
- *     tessel_plugin(NAME SOURCES ${CMAKE_CURRENT_LIST_DIR}/NAME_entry.cpp LIBS tessel_rhc
+ *     tessel_plugin(NAME SOURCES ${CMAKE_CURRENT_LIST_DIR}/NAME_entry.cpp LIBS tessel_sim
  *                   ALIASES ${ALIASES_SIM}) */
 #define TQX_NO_CHECK(...)
 
