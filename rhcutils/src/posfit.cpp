@@ -71,7 +71,7 @@ static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work
 extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, real_T nnlstol,
                        tqxArray_real_T *x, tqxArray_real_T *w, real_T *iter)
 {
-    tqxArray_real_T *block = NULL;
+    tqxArray_real_T *block;
     posfit_work wk;
     mldivide_work mw;
     tqxArray_real_T *At = &wk.At;
@@ -97,8 +97,7 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         *iter = 0.0;
         return;
     }
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&block, 1);
+    TQX_WORK(&block, 1);
     carve_work(m, n, block, &wk);
     mw.factor = Ap;
     mw.tau = &wk.tau;
@@ -208,7 +207,4 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         }
     }
     *iter = count;
-
-    TQX_FREE(&block);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -18,8 +18,7 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
                                      real_T maxiterNNLS, tqxArray_real_T *row_norms,
                                      tqxArray_real_T *slack)
 {
-    tqxArray_real_T *dist = NULL;
-    tqxArray_real_T *d = NULL;
+    tqxArray_real_T *dist, *d;
     int32_t mb = b->size[0];
     int32_t k;
     real_T lo, hi, passes, mid, nr, prev_lo, prev_hi;
@@ -28,9 +27,7 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
         /* No face to move: every ball fits. */
         return true;
     }
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&dist, 1);
-    TQX_INIT(&d, 1);
+    TQX_WORK(&dist, 1, &d, 1);
     /* lo: the radius of the ball around the start point that touches the nearest face. */
     rdivide(slack, row_norms, dist);
     lo = extreme_skip_nan(dist->data, mb, false, NULL);
@@ -67,9 +64,6 @@ extern "C" boolean_T polyradius_nnls(tqxArray_real_T *A, tqxArray_real_T *b, rea
             break;
         }
     }
-    TQX_FREE(&d);
-    TQX_FREE(&dist);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     /* True also when radius or hi is NaN. */
     return !(radius > hi);
 }
@@ -78,40 +72,19 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
                             tqxArray_real_T *x0, real_T nnlstol, real_T maxiterNNLS,
                             real_T maxiterBS, boolean_T *full_dimensional, tqxArray_real_T *x)
 {
-    tqxArray_real_T *Ax0 = NULL;
-    tqxArray_real_T *slack = NULL;
-    tqxArray_real_T *row = NULL;
-    tqxArray_real_T *row_norms = NULL;
-    tqxArray_real_T *dist = NULL;
-    tqxArray_real_T *K = NULL; /* 1-based row numbers, as doubles */
-    tqxArray_real_T *negAK = NULL;
-    tqxArray_real_T *AK = NULL;
-    tqxArray_real_T *rnK = NULL;
-    tqxArray_real_T *dir = NULL;
-    tqxArray_real_T *AKd = NULL;
-    tqxArray_real_T *Ad = NULL;
+    tqxArray_real_T *Ax0, *slack, *row, *row_norms, *dist;
+    tqxArray_real_T *K; /* 1-based row numbers, as doubles */
+    tqxArray_real_T *negAK, *AK, *rnK, *dir, *AKd, *Ad;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t mb = b->size[0];
     int32_t nK = 0;
     int32_t i, j, k;
-    boolean_T solid;
 
     check_polyhedron(A, b);
     check_point(A, x0, "x0");
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&Ax0, 1);
-    TQX_INIT(&slack, 1);
-    TQX_INIT(&row, 2);
-    TQX_INIT(&row_norms, 1);
-    TQX_INIT(&dist, 1);
-    TQX_INIT(&K, 1);
-    TQX_INIT(&negAK, 2);
-    TQX_INIT(&AK, 2);
-    TQX_INIT(&rnK, 1);
-    TQX_INIT(&dir, 1);
-    TQX_INIT(&AKd, 1);
-    TQX_INIT(&Ad, 1);
+    TQX_WORK(&Ax0, 1, &slack, 1, &row, 2, &row_norms, 1, &dist, 1, &K, 1, &negAK, 2, &AK, 2, &rnK, 1, &dir, 1,
+             &AKd, 1, &Ad, 1);
 
     /* No start point given: the interior point, written into x0's own storage. */
     if (x0->size[0] == 0) {
@@ -121,8 +94,8 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
 
     if (mb == 0) {
         /* No constraints: every ball fits, and x0 is as good a point as any. */
-        solid = true;
-        goto done;
+        *full_dimensional = true;
+        return;
     }
 
     /* slack(k) = b(k) - a_k x0; row_norms(k) = |a_k|. */
@@ -153,12 +126,12 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
         rdivide(slack, row_norms, dist);
         real_T mindist = extreme_skip_nan(dist->data, mb, false, NULL);
         if (mindist >= radius) {
-            solid = true;
+            *full_dimensional = true;
         } else {
-            solid = polyradius_nnls(A, b, radius, x, maxiterBS, nnlstol, maxiterNNLS, row_norms,
-                                    slack);
+            *full_dimensional = polyradius_nnls(A, b, radius, x, maxiterBS, nnlstol, maxiterNNLS,
+                                                row_norms, slack);
         }
-        goto done;
+        return;
     }
 
     /* Inward direction: A(K,:) d = -row_norms(K), so that moving along d leaves every
@@ -182,8 +155,8 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
     for (i = 0; i < nK; i++) {
         real_T res = rnK->data[i] + AKd->data[i];
         if (!(muDoubleScalarAbs(res) <= nnlstol)) {
-            solid = false;
-            goto done;
+            *full_dimensional = false;
+            return;
         }
     }
 
@@ -209,29 +182,13 @@ extern "C" void regionsolid(tqxArray_real_T *A, tqxArray_real_T *b, real_T radiu
             }
         }
         if (r >= radius) {
-            solid = true;
+            *full_dimensional = true;
             for (i = 0; i < n; i++) {
                 x->data[i] = dir->data[i] * half + x0->data[i];
             }
         } else {
-            solid = polyradius_nnls(A, b, radius, x, maxiterBS, nnlstol, maxiterNNLS, row_norms,
-                                    slack);
+            *full_dimensional = polyradius_nnls(A, b, radius, x, maxiterBS, nnlstol, maxiterNNLS,
+                                                row_norms, slack);
         }
     }
-
-done:
-    *full_dimensional = solid;
-    TQX_FREE(&Ad);
-    TQX_FREE(&AKd);
-    TQX_FREE(&dir);
-    TQX_FREE(&rnK);
-    TQX_FREE(&AK);
-    TQX_FREE(&negAK);
-    TQX_FREE(&K);
-    TQX_FREE(&dist);
-    TQX_FREE(&row_norms);
-    TQX_FREE(&row);
-    TQX_FREE(&slack);
-    TQX_FREE(&Ax0);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
