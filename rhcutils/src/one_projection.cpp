@@ -5,6 +5,7 @@
 #include "rdivide.h"
 #include "rdivide_matrix.h"
 #include "regionprune.h"
+#include "regionshadow_settings.h"
 #include "tq_float_colon.h"
 #include "tqx_constants.h"
 

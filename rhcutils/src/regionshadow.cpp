@@ -12,9 +12,9 @@
 
 #include "check_polyhedron.h"
 #include "one_projection.h"
+#include "regionshadow_settings.h"
 #include "regionvoid.h"
 #include "sort.h"
-#include "tqx_constants.h"
 
 /* Rows above which eliminating is likely to grow the system badly. */
 #define SHADOW_WARN_ROWS 25
