@@ -1,5 +1,5 @@
 /* Constants shared by the frame and the algorithms: machine epsilon, the dynamic
- * array's element limit, and the fixed settings with which one algorithm runs another. */
+ * array's element limit and the largest signed 32-bit integer. */
 #ifndef TQX_CONSTANTS_H
 #define TQX_CONSTANTS_H
 
@@ -12,15 +12,5 @@
 
 /* The largest signed 32-bit integer, 2^31 - 1. */
 #define TQX_MAX_INT32 2147483647
-
-/* regionshadow's emptiness pre-test (regionvoid). */
-#define SHADOW_VOID_ZEROTOL 1e-6
-#define SHADOW_VOID_MAXITER 1000.0
-/* regionshadow's pruning after each elimination that combines rows (regionprune on its
- * shifted-hyperplane road: any method other than 1). */
-#define SHADOW_PRUNE_REMOVETOL 1e-4
-#define SHADOW_PRUNE_ZEROTOL 1e-6
-#define SHADOW_PRUNE_MAXITER 1000.0
-#define SHADOW_PRUNE_METHOD 0.0
 
 #endif

@@ -36,7 +36,7 @@ extern "C" void lusolve(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     }
 }
 
-extern "C" void mldivide_with(tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y,
+extern "C" void mldivide_with(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y,
                               const mldivide_work *w)
 {
     int32_t m = A->size[0];
@@ -58,7 +58,7 @@ extern "C" void mldivide_with(tqxArray_real_T *A, const tqxArray_real_T *B, tqxA
     }
 }
 
-extern "C" void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *Y)
+extern "C" void mldivide(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y)
 {
     tqxArray_real_T *factor, *tau;
     tqxArray_int32_T *perm;

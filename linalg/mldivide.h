@@ -11,7 +11,7 @@ extern "C" {
  * or no columns or B is empty). Singular and rank-deficient systems are solved as far
  * as the factorisation goes; nothing is reported. A B whose length differs from the
  * row count of a non-empty A raises RHC:computation:SizeMismatch. */
-void mldivide(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *Y);
+void mldivide(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y);
 /* The work records of mldivide, for a caller that solves many systems and keeps them
  * from one solve to the next. */
 typedef struct mldivide_work {
@@ -23,9 +23,9 @@ typedef struct mldivide_work {
     boolean_T bounded;       /* entries_bounded holds for every A solved */
 } mldivide_work;
 /* mldivide with the caller's work records: a solve allocates only where a record is
- * shorter than the solve needs. A may be w->factor itself: it is then factorised in
- * place (overwritten) instead of copied. */
-void mldivide_with(tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y,
+ * shorter than the solve needs. A and B are only read, unless A is w->factor itself:
+ * it is then factorised in place (overwritten) instead of copied. */
+void mldivide_with(const tqxArray_real_T *A, const tqxArray_real_T *B, tqxArray_real_T *Y,
                    const mldivide_work *w);
 /* The square road: LU is a k-by-k work matrix, ipiv an int32 row, both overwritten;
  * Y = A\B with as many entries as B. A may be LU itself (factorised in place). */

@@ -10,5 +10,5 @@ extern "C" void mldivide_two_rows(const tqxArray_real_T *A, real_T b1, real_T b2
     real_T pair[2] = {b1, b2};
     int32_t extent = 2;
     tqxArray_real_T B = {pair, &extent, 2, 1, false};
-    mldivide((tqxArray_real_T *)A, &B, Y);
+    mldivide(A, &B, Y);
 }

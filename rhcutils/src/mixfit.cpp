@@ -12,29 +12,14 @@ extern "C" void mixfit(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *
                        real_T maxiter, real_T nnlstol, tqxArray_real_T *x, tqxArray_real_T *y,
                        real_T *iter)
 {
-    tqxArray_real_T *Bp = NULL;
-    tqxArray_real_T *PB = NULL;
-    tqxArray_real_T *PA = NULL;
-    tqxArray_real_T *Pc = NULL;
-    tqxArray_real_T *Ar = NULL;
-    tqxArray_real_T *cr = NULL;
-    tqxArray_real_T *w = NULL;
-    tqxArray_real_T *Ax = NULL;
+    tqxArray_real_T *Bp, *PB, *PA, *Pc, *Ar, *cr, *w, *Ax;
     int32_t m = A->size[0];
     int32_t i, numel;
     real_T count;
 
     check_size("B", B->size[0], "A", m);
     check_size("c", c->size[0], "A", m);
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&Bp, 2);
-    TQX_INIT(&PB, 2);
-    TQX_INIT(&PA, 2);
-    TQX_INIT(&Pc, 1);
-    TQX_INIT(&Ar, 2);
-    TQX_INIT(&cr, 1);
-    TQX_INIT(&w, 1);
-    TQX_INIT(&Ax, 1);
+    TQX_WORK(&Bp, 2, &PB, 2, &PA, 2, &Pc, 1, &Ar, 2, &cr, 1, &w, 1, &Ax, 1);
 
     pinv(B, Bp);
     mtimes(B, Bp, PB);
@@ -62,14 +47,4 @@ extern "C" void mixfit(tqxArray_real_T *A, tqxArray_real_T *B, tqxArray_real_T *
         Ax->data[i] = Ax->data[i] - c->data[i];
     }
     mtimes(Bp, Ax, y);
-
-    TQX_FREE(&Ax);
-    TQX_FREE(&w);
-    TQX_FREE(&cr);
-    TQX_FREE(&Ar);
-    TQX_FREE(&Pc);
-    TQX_FREE(&PA);
-    TQX_FREE(&PB);
-    TQX_FREE(&Bp);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

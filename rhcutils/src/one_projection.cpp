@@ -5,6 +5,7 @@
 #include "rdivide.h"
 #include "rdivide_matrix.h"
 #include "regionprune.h"
+#include "regionshadow_settings.h"
 #include "tq_float_colon.h"
 #include "tqx_constants.h"
 
@@ -69,27 +70,16 @@ static void scale_rows(const tqxArray_real_T *A, const tqxArray_real_T *b,
 extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *b, real_T k,
                                real_T n, tqxArray_real_T *Aout, tqxArray_real_T *bout)
 {
-    tqxArray_real_T *other_cols = NULL, *run = NULL, *a = NULL;
-    tqxArray_boolean_T *mask = NULL;
-    tqxArray_int32_T *found = NULL;
-    tqxArray_real_T *zero_rows = NULL, *pos_rows = NULL, *neg_rows = NULL;
-    tqxArray_real_T *br = NULL, *ar = NULL, *negA = NULL, *R = NULL;
-    tqxArray_real_T *cp = NULL, *Up = NULL, *cn = NULL, *Un = NULL;
-    tqxArray_real_T *A2 = NULL, *b2 = NULL, *kept = NULL;
+    tqxArray_real_T *other_cols, *run, *a;
+    tqxArray_boolean_T *mask;
+    tqxArray_int32_T *found;
+    tqxArray_real_T *zero_rows, *pos_rows, *neg_rows;
     int32_t m = A->size[0];
     int32_t kcol = (int32_t)k;
     int32_t nc, nZ, nP, nN, rows_out, i, j, p, q, nrun;
     int64_t total;
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&other_cols, 2);
-    TQX_INIT(&run, 2);
-    TQX_INIT(&a, 1);
-    TQX_INIT(&mask, 1);
-    TQX_INIT(&found, 1);
-    TQX_INIT(&zero_rows, 1);
-    TQX_INIT(&pos_rows, 1);
-    TQX_INIT(&neg_rows, 1);
+    TQX_WORK(&other_cols, 2, &run, 2, &a, 1, &mask, 1, &found, 1, &zero_rows, 1, &pos_rows, 1, &neg_rows, 1);
 
     /* other_cols = 1 .. k-1, k+1 .. n. */
     tq_float_colon(1.0, k - 1.0, run);
@@ -135,14 +125,8 @@ extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *
     tqx_fill(&bout->data[nZ], rows_out - nZ, 0.0);
 
     if (nP != 0 && nN != 0) {
-        TQX_INIT(&br, 1);
-        TQX_INIT(&ar, 1);
-        TQX_INIT(&negA, 2);
-        TQX_INIT(&R, 2);
-        TQX_INIT(&cp, 1);
-        TQX_INIT(&Up, 2);
-        TQX_INIT(&cn, 1);
-        TQX_INIT(&Un, 2);
+        tqxArray_real_T *br, *ar, *negA, *R, *cp, *Up, *cn, *Un, *A2, *b2, *kept;
+        TQX_WORK(&br, 1, &ar, 1, &negA, 2, &R, 2, &cp, 1, &Up, 2, &cn, 1, &Un, 2, &A2, 2, &b2, 1, &kept, 1);
         scale_rows(A, b, a, pos_rows, other_cols, nc, br, ar, negA, R, cp, Up);
         scale_rows(A, b, a, neg_rows, other_cols, nc, br, ar, negA, R, cn, Un);
         /* Row (p, q): (A_p/a_p - A_q/a_q) x <= b_p/a_p - b_q/a_q. */
@@ -156,33 +140,9 @@ extern "C" void one_projection(const tqxArray_real_T *A, const tqxArray_real_T *
             }
         }
 
-        TQX_INIT(&A2, 2);
-        TQX_INIT(&b2, 1);
-        TQX_INIT(&kept, 1);
         tqx_copy(Aout, A2);
         tqx_copy(bout, b2);
         regionprune(A2, b2, SHADOW_PRUNE_REMOVETOL, SHADOW_PRUNE_ZEROTOL, SHADOW_PRUNE_MAXITER,
                     SHADOW_PRUNE_METHOD, Aout, bout, kept);
-        TQX_FREE(&kept);
-        TQX_FREE(&b2);
-        TQX_FREE(&A2);
-        TQX_FREE(&Un);
-        TQX_FREE(&cn);
-        TQX_FREE(&Up);
-        TQX_FREE(&cp);
-        TQX_FREE(&R);
-        TQX_FREE(&negA);
-        TQX_FREE(&ar);
-        TQX_FREE(&br);
     }
-
-    TQX_FREE(&neg_rows);
-    TQX_FREE(&pos_rows);
-    TQX_FREE(&zero_rows);
-    TQX_FREE(&found);
-    TQX_FREE(&mask);
-    TQX_FREE(&a);
-    TQX_FREE(&run);
-    TQX_FREE(&other_cols);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -68,25 +68,124 @@ static void carve_work(int32_t m, int32_t n, tqxArray_real_T *block, posfit_work
     wk->lapack.size[0] = lwork;
 }
 
+/* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one), z the
+ * same, At = A', Atb = A'*b and the gradient w = -A'*b. */
+static void start_point(const tqxArray_real_T *A, const tqxArray_real_T *b, tqxArray_real_T *x,
+                        tqxArray_real_T *w, posfit_work *wk)
+{
+    int32_t m = A->size[0];
+    int32_t n = A->size[1];
+    int32_t i;
+    tqx_resize_nofill(x, n, 1);
+    tqx_resize(&wk->z, n, 1);
+    for (i = 0; i < n; i++) {
+        x->data[i] = m > 0 ? 0.0 * A->data[i * m] : 0.0;
+        wk->z.data[i] = x->data[i];
+    }
+    tqx_transpose(A, &wk->At);
+    mtimes(&wk->At, b, &wk->Atb);
+    tqx_resize_nofill(w, n, 1);
+    for (i = 0; i < n; i++) {
+        w->data[i] = -wk->Atb.data[i];
+    }
+}
+
+/* The inner passes over the *nP listed columns P: each solves them unconstrained into
+ * z (counted in *count) and, while that leaves an entry below nnlstol, steps x back
+ * toward z and drops the column that reached zero first. Returns true when no column
+ * can leave and the next pass would repeat this one (NaN in the sub-problem, or a NaN
+ * tolerance): the call then ends with this pass's solution. */
+static boolean_T solve_listed(const tqxArray_real_T *A, const tqxArray_real_T *b, real_T nnlstol,
+                              tqxArray_real_T *x, posfit_work *wk, const mldivide_work *mw,
+                              int32_t *nP, real_T *count)
+{
+    tqxArray_int32_T *P = &wk->P;
+    tqxArray_real_T *z = &wk->z;
+    tqxArray_real_T *zP = &wk->zP;
+    tqxArray_boolean_T *feasible = &wk->feasible;
+    int32_t k;
+    for (;;) {
+        real_T alpha = STEP_START;
+        int32_t j = 0;
+        boolean_T qualified = false;
+        boolean_T has_nan = false;
+        *count += 1.0;
+        /* The listed columns go straight into the factor storage. */
+        tqx_take_columns(A, P->data, *nP, &wk->Ap);
+        mldivide_with(&wk->Ap, b, zP, mw);
+        for (k = 0; k < *nP; k++) {
+            z->data[P->data[k] - 1] = zP->data[k];
+        }
+        tqx_resize(feasible, *nP, 1);
+        for (k = 0; k < *nP; k++) {
+            feasible->data[k] = z->data[P->data[k] - 1] >= nnlstol;
+        }
+        if (all(feasible)) {
+            return false;
+        }
+        for (k = 0; k < *nP; k++) {
+            real_T xk = x->data[P->data[k] - 1];
+            real_T zk = z->data[P->data[k] - 1];
+            if (muDoubleScalarIsNaN(xk) || muDoubleScalarIsNaN(zk)) {
+                has_nan = true;
+            }
+            if (zk < nnlstol) {
+                real_T ratio = xk / ((xk + TQX_EPS) - zk);
+                qualified = true;
+                if (ratio < alpha) {
+                    alpha = ratio;
+                    j = k + 1;
+                }
+            }
+        }
+        if (j == 0 && (!qualified || has_nan)) {
+            return true;
+        }
+        for (k = 0; k < *nP; k++) {
+            real_T *xk = &x->data[P->data[k] - 1];
+            *xk = (z->data[P->data[k] - 1] - *xk) * alpha + *xk;
+        }
+        if (j > 0) {
+            z->data[P->data[j - 1] - 1] = 0.0;
+            for (k = j - 1; k < *nP - 1; k++) {
+                P->data[k] = P->data[k + 1];
+            }
+            P->data[*nP - 1] = 0;
+            (*nP)--;
+        }
+    }
+}
+
+/* x = z and the gradient w = A'*(A(:,P)*z(P)) - A'*b. */
+static void gradient(const tqxArray_real_T *A, int32_t nP, tqxArray_real_T *x, tqxArray_real_T *w,
+                     posfit_work *wk)
+{
+    int32_t n = A->size[1];
+    int32_t i, k;
+    for (i = 0; i < n; i++) {
+        x->data[i] = wk->z.data[i];
+    }
+    tqx_take_columns(A, wk->P.data, nP, &wk->Ap);
+    tqx_resize(&wk->zP, nP, 1);
+    for (k = 0; k < nP; k++) {
+        wk->zP.data[k] = wk->z.data[wk->P.data[k] - 1];
+    }
+    mtimes(&wk->Ap, &wk->zP, &wk->y);
+    mtimes(&wk->At, &wk->y, &wk->g);
+    for (i = 0; i < n; i++) {
+        w->data[i] = wk->g.data[i] - wk->Atb.data[i];
+    }
+}
+
 extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, real_T nnlstol,
                        tqxArray_real_T *x, tqxArray_real_T *w, real_T *iter)
 {
-    tqxArray_real_T *block = NULL;
+    tqxArray_real_T *block;
     posfit_work wk;
     mldivide_work mw;
-    tqxArray_real_T *At = &wk.At;
-    tqxArray_real_T *Atb = &wk.Atb;
-    tqxArray_int32_T *P = &wk.P;
-    tqxArray_real_T *z = &wk.z;
-    tqxArray_real_T *Ap = &wk.Ap;
-    tqxArray_real_T *zP = &wk.zP;
-    tqxArray_boolean_T *feasible = &wk.feasible;
-    tqxArray_real_T *y = &wk.y;
-    tqxArray_real_T *g = &wk.g;
     int32_t m = A->size[0];
     int32_t n = A->size[1];
     int32_t nP = 0;
-    int32_t i, k;
     real_T count = 0.0;
     boolean_T stuck = false;
 
@@ -97,10 +196,9 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
         *iter = 0.0;
         return;
     }
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&block, 1);
+    TQX_WORK(&block, 1);
     carve_work(m, n, block, &wk);
-    mw.factor = Ap;
+    mw.factor = &wk.Ap;
     mw.tau = &wk.tau;
     mw.perm = &wk.perm;
     mw.QtB = &wk.QtB;
@@ -108,22 +206,9 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
     /* Tested once: every matrix of listed columns is then bounded too. */
     mw.bounded = entries_bounded(A->data, m * n, TQ_QR_SAFE_MAGNITUDE);
 
-    /* Start: x = 0 * A(1,:) (so -0 for a negative entry, NaN for a non-finite one). */
-    tqx_resize_nofill(x, n, 1);
-    tqx_resize(z, n, 1);
-    for (i = 0; i < n; i++) {
-        x->data[i] = m > 0 ? 0.0 * A->data[i * m] : 0.0;
-        z->data[i] = x->data[i];
-    }
-    tqx_transpose(A, At);
-    mtimes(At, b, Atb);
-    tqx_resize_nofill(w, n, 1);
-    for (i = 0; i < n; i++) {
-        w->data[i] = -Atb->data[i];
-    }
-    tqx_resize(P, n, 1);
-
-    for (;;) {
+    start_point(A, b, x, w, &wk);
+    tqx_resize(&wk.P, n, 1);
+    while (!stuck) {
         /* Smallest gradient entry: leading NaNs skipped, first strict minimum kept. */
         int32_t t;
         real_T wmin = extreme_skip_nan(w->data, n, false, &t);
@@ -131,84 +216,11 @@ extern "C" void posfit(tqxArray_real_T *A, tqxArray_real_T *b, real_T maxiter, r
             ((muDoubleScalarIsNaN(maxiter) || muDoubleScalarIsInf(maxiter)) && count >= UNBOUNDED_SOLVES)) {
             break;
         }
-        P->data[nP] = t + 1;
+        wk.P.data[nP] = t + 1;
         nP++;
-
-        for (;;) {
-            real_T alpha = STEP_START;
-            int32_t j = 0;
-            boolean_T qualified = false;
-            boolean_T has_nan = false;
-            count += 1.0;
-            /* The listed columns go straight into the factor storage. */
-            tqx_take_columns(A, P->data, nP, Ap);
-            mldivide_with(Ap, b, zP, &mw);
-            for (k = 0; k < nP; k++) {
-                z->data[P->data[k] - 1] = zP->data[k];
-            }
-            tqx_resize(feasible, nP, 1);
-            for (k = 0; k < nP; k++) {
-                feasible->data[k] = z->data[P->data[k] - 1] >= nnlstol;
-            }
-            if (all(feasible)) {
-                break;
-            }
-            for (k = 0; k < nP; k++) {
-                real_T xk = x->data[P->data[k] - 1];
-                real_T zk = z->data[P->data[k] - 1];
-                if (muDoubleScalarIsNaN(xk) || muDoubleScalarIsNaN(zk)) {
-                    has_nan = true;
-                }
-                if (zk < nnlstol) {
-                    real_T ratio = xk / ((xk + TQX_EPS) - zk);
-                    qualified = true;
-                    if (ratio < alpha) {
-                        alpha = ratio;
-                        j = k + 1;
-                    }
-                }
-            }
-            if (j == 0 && (!qualified || has_nan)) {
-                /* No column can leave and the next pass would repeat this one (NaN in
-                 * the sub-problem, or a NaN tolerance): end the call with this pass's
-                 * solution and its gradient. */
-                stuck = true;
-                break;
-            }
-            for (k = 0; k < nP; k++) {
-                real_T *xk = &x->data[P->data[k] - 1];
-                *xk = (z->data[P->data[k] - 1] - *xk) * alpha + *xk;
-            }
-            if (j > 0) {
-                z->data[P->data[j - 1] - 1] = 0.0;
-                for (k = j - 1; k < nP - 1; k++) {
-                    P->data[k] = P->data[k + 1];
-                }
-                P->data[nP - 1] = 0;
-                nP--;
-            }
-        }
-
-        for (i = 0; i < n; i++) {
-            x->data[i] = z->data[i];
-        }
-        /* Gradient A'*(A(:,P)*z(P)) - A'*b. */
-        tqx_take_columns(A, P->data, nP, Ap);
-        tqx_resize(zP, nP, 1);
-        for (k = 0; k < nP; k++) {
-            zP->data[k] = z->data[P->data[k] - 1];
-        }
-        mtimes(Ap, zP, y);
-        mtimes(At, y, g);
-        for (i = 0; i < n; i++) {
-            w->data[i] = g->data[i] - Atb->data[i];
-        }
-        if (stuck) {
-            break;
-        }
+        stuck = solve_listed(A, b, nnlstol, x, &wk, &mw, &nP, &count);
+        /* A stuck pass still leaves its solution and its gradient. */
+        gradient(A, nP, x, w, &wk);
     }
     *iter = count;
-
-    TQX_FREE(&block);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

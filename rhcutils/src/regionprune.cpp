@@ -155,9 +155,9 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
                             tqxArray_real_T *A_reduced, tqxArray_real_T *b_reduced,
                             tqxArray_real_T *kept_rows)
 {
-    tqxArray_boolean_T *keep = NULL;
-    tqxArray_real_T *slack_map = NULL;
-    prune_work w = {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+    tqxArray_boolean_T *keep;
+    tqxArray_real_T *slack_map;
+    prune_work w;
     int32_t m, i;
     boolean_T road1;
 
@@ -173,25 +173,15 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
         return;
     }
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&keep, 1);
+    TQX_WORK(&keep, 1, &slack_map, 2, &w.row, 2, &w.K, 1, &w.D, 2, &w.d, 1, &w.idx, 2, &w.run, 2, &w.J, 1,
+             &w.C, 2, &w.x, 1);
     tqx_resize(keep, m, 1);
     tqx_fill(keep->data, m, true);
     road1 = (method == 1.0);
-    TQX_INIT(&slack_map, 2);
     if (!road1) {
         tqx_resize(slack_map, m, m - 1);
         tqx_fill(slack_map->data, m * (m - 1), 0.0);
     }
-    TQX_INIT(&w.row, 2);
-    TQX_INIT(&w.K, 1);
-    TQX_INIT(&w.D, 2);
-    TQX_INIT(&w.d, 1);
-    TQX_INIT(&w.idx, 2);
-    TQX_INIT(&w.run, 2);
-    TQX_INIT(&w.J, 1);
-    TQX_INIT(&w.C, 2);
-    TQX_INIT(&w.x, 1);
 
     for (i = 0; i < m; i++) {
         real_T nu;
@@ -215,17 +205,4 @@ extern "C" void regionprune(tqxArray_real_T *A, tqxArray_real_T *b, real_T remov
     for (i = 0; i < w.K->size[0]; i++) {
         kept_rows->data[i] = (real_T)w.K->data[i];
     }
-
-    TQX_FREE(&w.x);
-    TQX_FREE(&w.C);
-    TQX_FREE(&w.J);
-    TQX_FREE(&w.run);
-    TQX_FREE(&w.idx);
-    TQX_FREE(&w.d);
-    TQX_FREE(&w.D);
-    TQX_FREE(&w.K);
-    TQX_FREE(&w.row);
-    TQX_FREE(&slack_map);
-    TQX_FREE(&keep);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

@@ -12,9 +12,9 @@
 
 #include "check_polyhedron.h"
 #include "one_projection.h"
+#include "regionshadow_settings.h"
 #include "regionvoid.h"
 #include "sort.h"
-#include "tqx_constants.h"
 
 /* Rows above which eliminating is likely to grow the system badly. */
 #define SHADOW_WARN_ROWS 25
@@ -47,17 +47,14 @@ static void unique_merge(const real_T *v, int32_t *perm, int32_t *work, int32_t 
 
 extern "C" void unique(tqxArray_real_T *I)
 {
-    tqxArray_int32_T *perm = NULL, *work = NULL;
-    tqxArray_real_T *y = NULL;
+    tqxArray_int32_T *perm, *work;
+    tqxArray_real_T *y;
     int32_t na = tqx_numel(I->size, I->ndims);
     int32_t k, width, nMInf = 0, nNaN = 0, nInf = 0, out = 0, end;
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&perm, 1);
+    TQX_WORK(&perm, 1, &work, 1, &y, 1);
     tqx_resize(perm, na, 1);
-    TQX_INIT(&work, 1);
     tqx_resize(work, na, 1);
-    TQX_INIT(&y, 1);
     tqx_resize(y, na, 1);
     for (k = 0; k < na; k++) {
         perm->data[k] = k;
@@ -106,11 +103,6 @@ extern "C" void unique(tqxArray_real_T *I)
         I->data[out++] = y->data[k];
     }
     tqx_resize(I, out, 1);
-
-    TQX_FREE(&y);
-    TQX_FREE(&work);
-    TQX_FREE(&perm);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }
 
 /* Shortest decimal text of v that reads back to v. */
@@ -171,7 +163,7 @@ static void issue_warning(tsxArray **msg)
 extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_real_T *I,
                              tqxArray_real_T *A_proj, tqxArray_real_T *b_proj, real_T *is_empty)
 {
-    tqxArray_real_T *A1 = NULL, *b1 = NULL;
+    tqxArray_real_T *A1, *b1;
     tsxArray *msg = NULL;
     boolean_T warned = false;
     int32_t n, N, i, j;
@@ -182,7 +174,6 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     n = A->size[1];
     check_coordinates(I, n);
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
     nx = (real_T)n;
     /* An "empty" that the test could not certify is not shown, and the projection goes
      * on: the empty answer would lose the whole system on a guess. */
@@ -193,7 +184,6 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
         tqx_resize(b_proj, 1, 1);
         b_proj->data[0] = nan;
         *is_empty = 1.0;
-        tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
         return;
     }
     *is_empty = 0.0;
@@ -203,8 +193,7 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
     unique(I);
     sort(I);
     N = tqx_numel(I->size, I->ndims);
-    TQX_INIT(&A1, 2);
-    TQX_INIT(&b1, 1);
+    TQX_WORK(&A1, 2, &b1, 1);
     for (i = 0; i < N; i++) {
         if (b_proj->size[0] > SHADOW_WARN_ROWS && !warned) {
             warned = true;
@@ -219,8 +208,5 @@ extern "C" void regionshadow(tqxArray_real_T *A, tqxArray_real_T *b, tqxArray_re
         }
         nx = nx - 1.0;
     }
-    TQX_FREE(&b1);
-    TQX_FREE(&A1);
     tqrtDestroyArray(&msg);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
 }

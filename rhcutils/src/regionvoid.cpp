@@ -7,22 +7,17 @@
 extern "C" boolean_T regionvoid_test(tqxArray_real_T *A, tqxArray_real_T *b, real_T zerotol,
                                      real_T maxiter, boolean_T *decided)
 {
-    tqxArray_real_T *x = NULL;
+    tqxArray_real_T *x;
     real_T res;
-    boolean_T is_empty;
     check_polyhedron(A, b);
     *decided = true;
     if (A->size[0] < 1) {
         return false;
     }
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&x, 1);
+    TQX_WORK(&x, 1);
     /* One slack per row; zerotol is the solver's tolerance and also the threshold on the
      * residual. */
-    is_empty = slack_solve(NULL, A, b, maxiter, zerotol, zerotol, x, &res, decided);
-    TQX_FREE(&x);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
-    return is_empty;
+    return slack_solve(NULL, A, b, maxiter, zerotol, zerotol, x, &res, decided);
 }
 
 extern "C" boolean_T regionvoid(tqxArray_real_T *A, tqxArray_real_T *b, real_T zerotol,

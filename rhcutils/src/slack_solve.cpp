@@ -141,7 +141,7 @@ extern "C" boolean_T slack_solve(tqxArray_real_T *C, tqxArray_real_T *D, tqxArra
                                  real_T maxiter, real_T tol, real_T zerotol, tqxArray_real_T *x,
                                  real_T *res, boolean_T *decided)
 {
-    slack_work w = {NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+    slack_work w;
     tqxArray_real_T *S;
     int32_t m = D->size[0];
     int32_t n = D->size[1];
@@ -149,17 +149,8 @@ extern "C" boolean_T slack_solve(tqxArray_real_T *C, tqxArray_real_T *D, tqxArra
     real_T iter, next;
     boolean_T no_point, scaled = false;
 
-    tqrtHeapReferenceStackEnterFcnKv1(root_tls);
-    TQX_INIT(&w.I, 2);
-    TQX_INIT(&w.nrm, 1);
-    TQX_INIT(&w.Dn, 2);
-    TQX_INIT(&w.dn, 1);
-    TQX_INIT(&w.s, 1);
-    TQX_INIT(&w.Dx, 1);
-    TQX_INIT(&w.Cs, 1);
-    TQX_INIT(&w.r, 1);
-    TQX_INIT(&w.u, 1);
-    TQX_INIT(&w.ones, 1);
+    TQX_WORK(&w.I, 2, &w.nrm, 1, &w.Dn, 2, &w.dn, 1, &w.s, 1, &w.Dx, 1, &w.Cs, 1, &w.r, 1, &w.u, 1,
+             &w.ones, 1);
     S = C;
     if (C == NULL) {
         eye((real_T)m, w.I);
@@ -230,16 +221,5 @@ extern "C" boolean_T slack_solve(tqxArray_real_T *C, tqxArray_real_T *D, tqxArra
         tol = next;
         *res = solve_once(S, C, w.Dn, w.dn, maxiter, tol, w.nrm->data, x, &iter, &w);
     }
-    TQX_FREE(&w.ones);
-    TQX_FREE(&w.u);
-    TQX_FREE(&w.r);
-    TQX_FREE(&w.Cs);
-    TQX_FREE(&w.Dx);
-    TQX_FREE(&w.s);
-    TQX_FREE(&w.dn);
-    TQX_FREE(&w.Dn);
-    TQX_FREE(&w.nrm);
-    TQX_FREE(&w.I);
-    tqrtHeapReferenceStackLeaveFcnKv1(root_tls);
     return no_point;
 }

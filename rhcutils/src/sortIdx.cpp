@@ -181,22 +181,19 @@ extern "C" void merge_block(tqxArray_int32_T *idx, tqxArray_real_T *x, int32_t o
 
 extern "C" void sortIdx(tqxArray_real_T *x, tqxArray_int32_T *idx)
 {
-    tqxArray_real_T *xc;
-    tqxArray_int32_T *iwork = NULL;
-    tqxArray_real_T *xwork = NULL;
+    tqxArray_real_T *xc, *xwork;
+    tqxArray_int32_T *iwork;
     real_T v4[4] = {0.0, 0.0, 0.0, 0.0};
     int32_t p4[4] = {0, 0, 0, 0};
     int32_t order[4];
     int32_t n = tqx_numel(x->size, x->ndims);
     int32_t k, j, g = 0, m = 0, q, B, r;
 
-    TQX_WORK(&xc, 1);
+    TQX_WORK(&xc, 1, &iwork, 1, &xwork, 1);
     tqx_copy(x, xc);
     tqx_resize(idx, n, 1);
     tqx_fill(idx->data, n, 0);
-    TQX_INIT(&iwork, 1);
     tqx_resize(iwork, n, 1);
-    TQX_INIT(&xwork, 1);
     tqx_resize(xwork, n, 1);
     for (k = 0; k < n; k++) {
         iwork->data[k] = 0;
@@ -260,8 +257,6 @@ extern "C" void sortIdx(tqxArray_real_T *x, tqxArray_int32_T *idx)
         }
     }
 
-    TQX_FREE(&xwork);
-    TQX_FREE(&iwork);
     if (n > 0) {
         memcpy(x->data, xc->data, sizeof(real_T) * (size_t)n);
     }
