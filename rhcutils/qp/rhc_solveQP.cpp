@@ -62,12 +62,9 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
                          gain_term(Kut, i, utarget);
     }
 
-    /* The constrained road needs a finite f and a right side it can solve with. */
-    ready = !isQP ? RHC_QP_SOLVED
-                  : (entries_bounded(f->data, n, TQ_FINITE_MAGNITUDE)
-                         ? right_side_status(b->data, b->size[0])
-                         : RHC_STATUS_NONFINITE);
     if (!isQP) {
+        /* z = -Hinv*f; with Hinv finite, a non-finite f leaves every entry of z
+         * non-finite, so the test of z covers f too. */
         fill_column(zopt, n, 0.0);
         for (i = 0; i < n; i++) {
             for (j = 0; j < n; j++) {
@@ -75,12 +72,16 @@ extern "C" void rhc_solveQP(const tqxArray_real_T *xQP, real_T m, real_T degrees
             }
         }
         *qp_status = RHC_QP_SOLVED;
-        if (!entries_bounded(f->data, n, TQ_FINITE_MAGNITUDE) ||
-            !entries_bounded(zopt->data, n, TQ_FINITE_MAGNITUDE)) {
+        if (!entries_bounded(zopt->data, n, TQ_FINITE_MAGNITUDE)) {
             *qp_status = RHC_STATUS_NONFINITE;
             fill_column(zopt, n, 0.0);
         }
-    } else if (ready != RHC_QP_SOLVED) {
+        return;
+    }
+    /* The constrained road needs a finite f and a right side it can solve with. */
+    ready = entries_bounded(f->data, n, TQ_FINITE_MAGNITUDE) ? right_side_status(b->data, b->size[0])
+                                                            : RHC_STATUS_NONFINITE;
+    if (ready != RHC_QP_SOLVED) {
         /* A linear term or a right side with nothing to solve: the move is held, and the
          * flags are kept for the next step. */
         *qp_status = ready;
